@@ -1,0 +1,98 @@
+// The console reader and writer: tokens, numbers and choices from one input stream.
+#include "console/console.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "state/state.h"
+
+namespace quelmar {
+
+std::FILE* conout = stdout;
+
+namespace {
+std::FILE* conin = stdin;
+
+// The blanks that end a token, as the "%s" conversion of scanf knows them in the C locale.
+bool isblankbyte(int ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+bool isdigitbyte(char ch) { return ch >= '0' && ch <= '9'; }
+}  // namespace
+
+void setconsole(std::FILE* in, std::FILE* out) {
+  conin = in;
+  conout = out;
+}
+
+void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(conout, format, args);
+  va_end(args);
+}
+
+bool readtoken(char* buf, std::size_t size) {
+  int ch = std::getc(conin);
+  while (ch != EOF && isblankbyte(ch)) ch = std::getc(conin);
+  if (ch == EOF) return false;
+  std::size_t kept = 0;
+  while (ch != EOF && !isblankbyte(ch)) {
+    if (kept + 1 < size) buf[kept++] = static_cast<char>(ch);
+    ch = std::getc(conin);
+  }
+  buf[kept] = '\0';
+  // The blank that ended the token is consumed, as scanf leaves it in the stream only to skip
+  // it before the next token anyway.
+  return true;
+}
+
+bool readvalue() {
+  if (!readtoken(value, sizeof value)) return false;
+  d = decimalvalue(value);
+  return true;
+}
+
+bool readchoice(short& choice) {
+  if (!readvalue()) return false;
+  choice = choicevalue(d);
+  return true;
+}
+
+double decimalvalue(const char* text) {
+  std::size_t n = 0;
+  if (text[n] == '+' || text[n] == '-') ++n;
+  std::size_t digits = 0;
+  while (isdigitbyte(text[n])) ++n, ++digits;
+  if (text[n] == '.') {
+    ++n;
+    while (isdigitbyte(text[n])) ++n, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (text[n] == 'e' || text[n] == 'E') {
+    std::size_t e = n + 1;
+    if (text[e] == '+' || text[e] == '-') ++e;
+    if (isdigitbyte(text[e])) {
+      while (isdigitbyte(text[e])) ++e;
+      n = e;
+    }
+  }
+  // strtod accepts more forms than this rule; it is given only the prefix that fits it.
+  char number[64];
+  if (n >= sizeof number) n = sizeof number - 1;  // console tokens are kept to 49 bytes
+  std::memcpy(number, text, n);
+  number[n] = '\0';
+  return std::strtod(number, nullptr);
+}
+
+short choicevalue(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 32767.0) return 32767;
+  if (v <= -32768.0) return -32768;
+  return static_cast<short>(std::trunc(v));
+}
+
+}  // namespace quelmar

@@ -1,0 +1,23 @@
+// The report file quelmar.txt: header, inputs and outputs, profile tables, core dimensions,
+// fusion diagnosis, supernova and nova section, for models 0 .. msmodels - 1.
+#pragma once
+
+namespace quelmar {
+
+// Writes the whole report for the processed models. The file replaces quelmar.txt in the working
+// directory only once it has been completely written and closed; on any failure the previous
+// quelmar.txt stays as it was and no partial file is left. Returns 0, or the errno of the failure.
+int reportms();
+
+// Uniform-core radius, as a fraction of the stellar radius, that gives model i's observed
+// luminosity by the screened Chiu rate at central conditions (0.001 .. 1.000).
+double calaratio2(int i);
+
+// Exponential-core scale a / R (at most 0.25) at which the Phillips rate gives model i's
+// observed luminosity.
+double calaratio(int i);
+
+// Visual magnitude of a supernova below its maximum on day gd of its light curve.
+double fsn(int gd);
+
+}  // namespace quelmar
