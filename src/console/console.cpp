@@ -20,7 +20,9 @@ bool isblankbyte(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
-bool isdigitbyte(char ch) { return ch >= '0' && ch <= '9'; }
+bool isdigitbyte(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 }  // namespace
 
 void setconsole(std::FILE* in, std::FILE* out) {
@@ -37,7 +39,8 @@ void say(const char* format, ...) {
 
 bool readtoken(char* buf, std::size_t size) {
   int ch = std::getc(conin);
-  while (ch != EOF && isblankbyte(ch)) ch = std::getc(conin);
+  while (ch != EOF && isblankbyte(ch))
+    ch = std::getc(conin);
   if (ch == EOF) return false;
   std::size_t kept = 0;
   while (ch != EOF && !isblankbyte(ch)) {
@@ -66,17 +69,20 @@ double decimalvalue(const char* text) {
   std::size_t n = 0;
   if (text[n] == '+' || text[n] == '-') ++n;
   std::size_t digits = 0;
-  while (isdigitbyte(text[n])) ++n, ++digits;
+  while (isdigitbyte(text[n]))
+    ++n, ++digits;
   if (text[n] == '.') {
     ++n;
-    while (isdigitbyte(text[n])) ++n, ++digits;
+    while (isdigitbyte(text[n]))
+      ++n, ++digits;
   }
   if (digits == 0) return 0.0;
   if (text[n] == 'e' || text[n] == 'E') {
     std::size_t e = n + 1;
     if (text[e] == '+' || text[e] == '-') ++e;
     if (isdigitbyte(text[e])) {
-      while (isdigitbyte(text[e])) ++e;
+      while (isdigitbyte(text[e]))
+        ++e;
       n = e;
     }
   }

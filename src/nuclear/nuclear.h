@@ -21,8 +21,8 @@ double psi(double alpha, double ro, double t, int j);
 
 // Running luminosity total tluminosity (W) plus the shell between radii r0 and r1 (m), by the
 // trapezoidal rule on rates epsilonmks0/1 (J/(kg s)) and densities ro/ro1 (kg/m**3) at its ends.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro,
-                double ro1, double tluminosity);
+double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double tluminosity);
 
 // Opacity of model i's matter at density ro (kg/m**3) and temperature t (K), m**2/kg.
 double opacity(double ro, double t, int i);

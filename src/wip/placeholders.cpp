@@ -10,12 +10,21 @@
 namespace quelmar {
 
 // placeholder: mainseq
-EntryEnd mainseq() { return EntryEnd::menu; }
+EntryEnd mainseq() {
+  return EntryEnd::menu;
+}
 
 // placeholder: processmsmodels
 void processmsmodels() {}
 
 // placeholder: reportms
-int reportms() { return 0; }
+int reportms() {
+  return 0;
+}
+
+// placeholder: runquelmar
+int runquelmar(std::FILE*, std::FILE*) {
+  return 0;
+}
 
 }  // namespace quelmar

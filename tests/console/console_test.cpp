@@ -1,0 +1,120 @@
+// The console reader: the decimal conversion, choices, tokens and end of input.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "state/state.h"
+
+namespace quelmar {
+namespace {
+
+struct DecimalCase {
+  const char* text;
+  double expected;
+};
+
+TEST(DecimalValue, ConvertsTheLongestDecimalPrefix) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const DecimalCase cases[] = {
+      {"3", 3.0},       {"2.9", 2.9},       {"-0.5", -0.5},    {"+7", 7.0},        {"1e2", 100.0},
+      {"1E+2", 100.0},  {"2.5e-3", 2.5e-3}, {"2x", 2.0},       {"abc", 0.0},       {"", 0.0},
+      {".5", 0.5},      {"5.", 5.0},        {".", 0.0},        {"-", 0.0},         {"+.e5", 0.0},
+      {"1e", 1.0},      {"1e+", 1.0},       {"1ex", 1.0},      {"0x10", 0.0},      {"inf", 0.0},
+      {"-inf", 0.0},    {"nan", 0.0},       {"infinity", 0.0}, {" 5", 0.0},        {"1e999", inf},
+      {"-1e999", -inf}, {"99999", 99999.0}, {"8.6LY", 8.6},    {"-26.74", -26.74}, {"0.1", 0.1},
+      {"1e-400", 0.0},  {"12.5.3", 12.5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decimalvalue(c.text), c.expected) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(DecimalValue, NegativeZeroKeepsItsSign) {
+  EXPECT_TRUE(std::signbit(decimalvalue("-0")));
+  EXPECT_FALSE(std::signbit(decimalvalue("-x")));
+}
+
+TEST(ChoiceValue, TruncatesTowardZeroAndSaturates) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double v;
+    short expected;
+  } cases[] = {
+      {2.9, 2},         {-0.7, 0},          {3.7, 3},          {-2.9, -2},
+      {99999, 32767},   {-1e9, -32768},     {inf, 32767},      {-inf, -32768},
+      {32767.9, 32767}, {-32768.9, -32768}, {std::nan(""), 0}, {0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(choicevalue(c.v), c.expected) << "v = " << c.v;
+}
+
+// Feeds the reader from memory, as the tests and the fuzzer do.
+class ReaderTest : public ::testing::Test {
+ protected:
+  void feed(const std::string& text) {
+    input_ = text;
+    in_ = fmemopen(input_.data(), input_.size(), "r");
+    ASSERT_NE(in_, nullptr);
+    setconsole(in_, stdout);
+  }
+  void TearDown() override {
+    setconsole(stdin, stdout);
+    if (in_) std::fclose(in_);
+  }
+  std::string input_;
+  std::FILE* in_ = nullptr;
+};
+
+TEST_F(ReaderTest, TokensAreWhitespaceDelimitedAcrossLines) {
+  feed("  4 3\n\n\t abc\r\nlast");
+  char buf[10];
+  ASSERT_TRUE(readtoken(buf, sizeof buf));
+  EXPECT_STREQ(buf, "4");
+  ASSERT_TRUE(readtoken(buf, sizeof buf));
+  EXPECT_STREQ(buf, "3");
+  ASSERT_TRUE(readtoken(buf, sizeof buf));
+  EXPECT_STREQ(buf, "abc");
+  ASSERT_TRUE(readtoken(buf, sizeof buf));
+  EXPECT_STREQ(buf, "last");
+  EXPECT_FALSE(readtoken(buf, sizeof buf));
+  EXPECT_FALSE(readtoken(buf, sizeof buf));
+}
+
+TEST_F(ReaderTest, LongTokenKeepsItsHeadAndDropsTheRest) {
+  std::string head(49, '7');
+  feed(head + std::string(100000, '1') + " 2");
+  ASSERT_TRUE(readvalue());
+  EXPECT_EQ(std::string(value), head);
+  EXPECT_EQ(d, 7777777777777777777777777777777777777777777777777.0);
+  short choice = 0;
+  ASSERT_TRUE(readchoice(choice));
+  EXPECT_EQ(choice, 2);
+}
+
+TEST_F(ReaderTest, NulByteEndsTheKeptText) {
+  feed(
+      std::string("12\0"
+                  "34 x",
+                  7));
+  ASSERT_TRUE(readvalue());
+  EXPECT_STREQ(value, "12");
+  EXPECT_EQ(d, 12.0);
+  ASSERT_TRUE(readvalue());
+  EXPECT_STREQ(value, "x");
+}
+
+TEST_F(ReaderTest, EndOfInputLeavesTheChoiceAlone) {
+  feed(" \n ");
+  short choice = 5;
+  EXPECT_FALSE(readchoice(choice));
+  EXPECT_EQ(choice, 5);
+}
+
+}  // namespace
+}  // namespace quelmar
