@@ -22,9 +22,4 @@ int reportms() {
   return 0;
 }
 
-// placeholder: runquelmar
-int runquelmar(std::FILE*, std::FILE*) {
-  return 0;
-}
-
 }  // namespace quelmar
