@@ -14,9 +14,6 @@ EntryEnd mainseq() {
   return EntryEnd::menu;
 }
 
-// placeholder: processmsmodels
-void processmsmodels() {}
-
 // placeholder: reportms
 int reportms() {
   return 0;
