@@ -9,11 +9,6 @@
 
 namespace quelmar {
 
-// placeholder: mainseq
-EntryEnd mainseq() {
-  return EntryEnd::menu;
-}
-
 // placeholder: reportms
 int reportms() {
   return 0;

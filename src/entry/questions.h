@@ -1,0 +1,48 @@
+// The questions of the entry dialogue for one model, in the order they are asked. Private to
+// the dialogue. Each returns false when standard input ended before the question was answered.
+#pragma once
+
+namespace quelmar {
+
+// What the distance menu of model i did.
+enum class DistanceEnd {
+  stored,      // lightyears[i] holds the model's distance
+  stopped,     // the user chose to stop entry (choice 5)
+  inputended,  // standard input ended
+};
+
+// Distance menu of model i and the conversion of the chosen unit into light-years.
+DistanceEnd askdistance(int i);
+
+// Star name of model i, one word of at most 49 bytes.
+bool askname(int i);
+
+// Structural assumption of model i: polytrope n = 3, 1.5 or 3.5 (codes 0..2).
+bool askstructure(int i);
+
+// Apparent visual magnitude of model i, mag.
+bool askmagnitude(int i);
+
+// Spectral letter, subtype and luminosity class of model i, and its surface temperature, K.
+bool askspectraltype(int i);
+
+// Chemistry choice of model i: X, Y, Z, mu and the CNO fraction, or the mode of the mu fit.
+bool askchemistry(int i);
+
+// Prints the input summary of model i.
+void printsummary(int i);
+
+// What reading a real number gave.
+enum class Reading {
+  number,      // a finite number, in d
+  outofrange,  // not finite: refused with its message, the prompt is to be printed again
+  ended,       // standard input ended
+};
+
+// Reads a real number for the prompt just printed; a value that is not finite is refused.
+Reading readreal();
+
+// True when the subtype g is one of the whole numbers 0..10, which print with "%d".
+bool wholesubtype(double g);
+
+}  // namespace quelmar

@@ -1,0 +1,167 @@
+// The spectral letter, subtype and luminosity class of a model, and the surface temperature
+// looked up for them.
+#include "console/console.h"
+#include "entry/questions.h"
+#include "spectral/spectral.h"
+#include "state/state.h"
+
+namespace quelmar {
+
+namespace {
+
+// The letter of the typed token: its first byte, the lower-case forms of the accepted letters
+// turned into upper case and nothing else changed.
+char spectralletter(const char* spectstring) {
+  switch (spectstring[0]) {
+    case 'o':
+      return 'O';
+    case 'b':
+      return 'B';
+    case 'a':
+      return 'A';
+    case 'f':
+      return 'F';
+    case 'g':
+      return 'G';
+    case 'k':
+      return 'K';
+    case 'm':
+      return 'M';
+    case 'v':
+      return 'V';
+    default:
+      return spectstring[0];
+  }
+}
+
+// The luminosity classes in menu order, with their echo and the code stored for them. Menu
+// order is not code order: the codes are those the temperature lookup and the report know
+// (1 giant, 2 dwarf, ...).
+struct luminosityclass {
+  const char* echo;
+  short code;
+};
+const luminosityclass classes[8] = {
+    {" I, supergiant.\n", 3},  {" II, bright giant.\n", 8},          {" III, giant.\n", 1},
+    {" IV subgiant.\n", 4},    {" ZAMS V, zero-age main seq.\n", 5}, {" VI, subdwarf.\n", 6},
+    {" VII, whitedwarf\n", 7}, {" V, dwarf or regular.\n", 2},
+};
+
+bool accepted(char spect) {
+  switch (spect) {
+    case 'O':
+    case 'B':
+    case 'A':
+    case 'F':
+    case 'G':
+    case 'K':
+    case 'M':
+    case 'V':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool askletter(int i, char& spect) {
+  for (;;) {
+    say("OBAFGKM Spectral types like O3 V [regular] or O3 III [giant] accepted.\n");
+    say("Exotic types: W parallels O, R parallels K, N parallels M\n");
+    say("              S parallels M.\n");
+    say("For calibration only, type V specifies the Sun at 5770 deg K.\n");
+    say("V-type calibration entries ignore the following digit.\n");
+    say("Enter single-char code value for spectral type O,B,A,F,G,K or M:");
+    // Only the first byte of the token counts; the reader drops what does not fit.
+    char spectstring[10];
+    if (!readtoken(spectstring, sizeof spectstring)) return false;
+    spect = spectralletter(spectstring);
+    say("\nInitial spectral type = %c.\n", spect);
+    if (accepted(spect)) {
+      sp[i].spectcode = spect;
+      return true;
+    }
+    say("Spectral type not defined in QUELMAR. Use OBAFGKM.\n");
+    say("Exotic types: W parallels O, R parallels K, N parallels M\n");
+    say("S parallels M.\n");
+    say("V used for the Sun in calibration checks only.\n");
+  }
+}
+
+bool asksubtype(int i, double& dspectnum) {
+  for (;;) {
+    say("Enter floating-point value for the type [3.0 for A3, ect.]: ");
+    const Reading reading = readreal();
+    if (reading == Reading::ended) return false;
+    if (reading == Reading::outofrange) continue;
+    dspectnum = d;
+    say("\nEntered %2.1f.\n", dspectnum);
+    if (dspectnum >= 0.0 && dspectnum <= 10.0) {
+      sp[i].spectnumber = dspectnum;
+      return true;
+    }
+    say("Number must be in the range 0.0 through 10.0.\n");
+  }
+}
+
+// Luminosity class menu; spectclass receives the stored code of the chosen class.
+bool askclass(int i, short& spectclass) {
+  for (;;) {
+    say("\nCLASSIFICATION - model=%d. These are just used as tags\n", i);
+    say("by QUELMAR, except that giants [III] cause surface temp\n");
+    say("to be selected diferently than for dwarf [V], the default.\n");
+    say("Enter 1 for supergiants Ia, Ib, I.\n");
+    say("      2 for bright giants II.\n");
+    say("      3 for giants III.\n");
+    say("      4 for subgiants IV.\n");
+    say("      5 for ZAMS V zero-age main sequence.\n");
+    say("      6 for subdwarfs VI.\n");
+    say("      7 for white dwarfs VII.\n");
+    say("      8 for regular [dwarf V] class or if class is unknown: ");
+    short xspectclass = 0;
+    if (!readchoice(xspectclass)) return false;
+    if (xspectclass >= 1 && xspectclass <= 8) {
+      const double g = sp[i].spectnumber;
+      if (wholesubtype(g)) {
+        say("\nNow spectral type = %c%d", sp[i].spectcode, static_cast<int>(g));
+      } else {
+        say("\nNow spectral type = %c%2.1f", sp[i].spectcode, g);
+      }
+      say("%s", classes[xspectclass - 1].echo);
+      spectclass = classes[xspectclass - 1].code;
+      return true;
+    }
+    say("\n Domain Error: Spectral class must be 1-8 above.\n");
+  }
+}
+
+}  // namespace
+
+bool askspectraltype(int i) {
+  say("SURFACE TEMPERATURE OR SPECTRAL TYPE ENTRY - model=%d.\n", i);
+  char spect = 0;
+  if (!askletter(i, spect)) return false;
+  double dspectnum = 0;
+  if (!asksubtype(i, dspectnum)) return false;
+  if (wholesubtype(dspectnum)) {
+    say("\nNow spectral type = %c%d.\n", spect, static_cast<int>(dspectnum));
+  } else {
+    say("\nNow spectral type %c%2.1f.\n", spect, dspectnum);
+  }
+  short spectclass = 0;
+  if (!askclass(i, spectclass)) return false;
+  sp[i].classification = spectclass;
+  sp[i].equiv = 0;
+  sp[i].surftemp = templookup2(spect, dspectnum, spectclass);
+  surfacetemp[i] = sp[i].surftemp;
+  if (sp[i].surftemp == 0) {
+    // The giants' table has no value for this type: the main-sequence one stands in, and the
+    // model keeps its giant tag.
+    say("This temp undefined for giants [III]. Use default [2 for V].\n");
+    sp[i].surftemp = templookup2(spect, dspectnum, 2);
+    surfacetemp[i] = sp[i].surftemp;
+  }
+  say("Surface_temp[spectype] of star = %e Kelvin.\n", sp[i].surftemp);
+  return true;
+}
+
+}  // namespace quelmar
