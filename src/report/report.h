@@ -20,4 +20,10 @@ double calaratio(int i);
 // Visual magnitude of a supernova below its maximum on day gd of its light curve.
 double fsn(int gd);
 
+// For tests of the file layer only (the program never calls it): from the next reportms() on,
+// the report's writes fail with errno errnum once nbytes bytes have reached the temporary file
+// (the bytes before that are written, the rest refused). nbytes < 0 removes the fault. The
+// failure shows at the write, flush or close that hits the limit, as a full disk would.
+void setreportfault(long nbytes, int errnum);
+
 }  // namespace quelmar

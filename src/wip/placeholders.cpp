@@ -9,9 +9,4 @@
 
 namespace quelmar {
 
-// placeholder: reportms
-int reportms() {
-  return 0;
-}
-
 }  // namespace quelmar
