@@ -41,111 +41,125 @@ bool askunit(int i, short& select) {
   }
 }
 
-bool asklightyears(int i) {
-  double ly;
+// Asks the question of one unit until its answer is finite and, through convert, gives a usable
+// distance (a light-year value only needs to be positive). False at end of input.
+bool askunitvalue(const char* prompt, const char* refusal, distances (*convert)(double),
+                  double& typed, distances& dist) {
   for (;;) {
-    say("Enter floating-point distance in light-years: ");
+    say("%s", prompt);
     const Reading reading = readreal();
     if (reading == Reading::ended) return false;
     if (reading == Reading::outofrange) continue;
-    ly = d;
-    if (ly > 0) break;
-    say("ly = %s is an illegal value. Try again.\n", value);
+    typed = d;
+    dist = convert(typed);
+    if (typed > 0 && usable(dist.ly)) return true;
+    say(refusal, value);
   }
-  lightyears[i] = ly;
-  say("\nEntered %e light-years,\n", ly);
-  const double pc = ly / lyperpc;
-  say("          %e parsecs,\n", pc);
-  const double dmeters = ly * scale;
-  say("          %e meters,\n", dmeters);
-  double parallax = au / (ly * scale);
-  parallax = degperrad * parallax;
-  parallax = parallax * 60 * 60;
-  say("          %e arc-seconds of parallax for model=%d.\n", parallax, i);
+}
+
+bool asklightyears(int i) {
+  double ly;
+  distances dist;
+  if (!askunitvalue("Enter floating-point distance in light-years: ",
+                    "ly = %s is an illegal value. Try again.\n", fromlightyears, ly, dist))
+    return false;
+  lightyears[i] = dist.ly;
+  say("\nEntered %e light-years,\n", dist.ly);
+  say("          %e parsecs,\n", dist.pc);
+  say("          %e meters,\n", dist.dmeters);
+  say("          %e arc-seconds of parallax for model=%d.\n", dist.parallax, i);
   return true;
 }
 
 bool askparsecs(int i) {
   double pc;
-  double ly;
-  for (;;) {
-    say("Enter floating-point distance in parsecs: ");
-    const Reading reading = readreal();
-    if (reading == Reading::ended) return false;
-    if (reading == Reading::outofrange) continue;
-    pc = d;
-    ly = lyperpc * pc;
-    if (pc > 0 && usable(ly)) break;
-    say("pc = %s is an illegal value. Try again.\n", value);
-  }
+  distances dist;
+  if (!askunitvalue("Enter floating-point distance in parsecs: ",
+                    "pc = %s is an illegal value. Try again.\n", fromparsecs, pc, dist))
+    return false;
   say("\nEntered %e parsecs.\n", pc);
-  lightyears[i] = ly;
-  say("        %e light-years,\n", ly);
-  const double dmeters = scale * ly;
-  say("        %e meters,\n", dmeters);
-  double parallax = au / (ly * scale);
-  parallax = parallax * degperrad;
-  parallax = parallax * 60 * 60;
-  say("        %e arc-seconds of parallax for model=%d.\n", parallax, i);
+  lightyears[i] = dist.ly;
+  say("        %e light-years,\n", dist.ly);
+  say("        %e meters,\n", dist.dmeters);
+  say("        %e arc-seconds of parallax for model=%d.\n", dist.parallax, i);
   return true;
 }
 
 bool askparallax(int i) {
   double arcseconds;
-  double dmeters;
-  double ly;
-  for (;;) {
-    say("Enter floating-point parallax in arc-seconds: ");
-    const Reading reading = readreal();
-    if (reading == Reading::ended) return false;
-    if (reading == Reading::outofrange) continue;
-    arcseconds = d;
-    double parallax = arcseconds;
-    parallax = parallax / 3600;       // degrees
-    parallax = radperdeg * parallax;  // radians
-    dmeters = au / parallax;
-    ly = dmeters / scale;
-    if (arcseconds > 0 && usable(ly)) break;
-    say("parallax = %s is an illegal value. Try again.\n", value);
-  }
+  distances dist;
+  if (!askunitvalue("Enter floating-point parallax in arc-seconds: ",
+                    "parallax = %s is an illegal value. Try again.\n", fromparallax, arcseconds,
+                    dist))
+    return false;
   say("\nEntered %e arc-seconds.\n", arcseconds);
-  say("        %e meters,\n", dmeters);
-  lightyears[i] = ly;
-  say("        %e light-years,\n", ly);
-  const double pc = ly / lyperpc;
-  say("        %e parsecs for model=%d.\n", pc, i);
+  say("        %e meters,\n", dist.dmeters);
+  lightyears[i] = dist.ly;
+  say("        %e light-years,\n", dist.ly);
+  say("        %e parsecs for model=%d.\n", dist.pc, i);
   return true;
 }
 
 bool askastrounits(int i) {
   double astrounits;
-  double dmeters;
-  double ly;
-  for (;;) {
-    say("Enter floating-point distance in AU: ");
-    const Reading reading = readreal();
-    if (reading == Reading::ended) return false;
-    if (reading == Reading::outofrange) continue;
-    astrounits = d;
-    dmeters = astrounits * au;
-    ly = dmeters / scale;
-    if (astrounits > 0 && usable(ly)) break;
-    say("AU = %s is an illegal value. Try again.\n", value);
-  }
+  distances dist;
+  if (!askunitvalue("Enter floating-point distance in AU: ",
+                    "AU = %s is an illegal value. Try again.\n", fromastrounits, astrounits, dist))
+    return false;
   say("\nEntered %e AU.\n", astrounits);
-  double parallax = au / dmeters;
-  parallax = parallax * degperrad;
-  parallax = parallax * 3600;
-  say("        %e meters,\n", dmeters);
-  lightyears[i] = ly;
-  say("        %e light-years,\n", ly);
-  const double pc = ly / lyperpc;
-  say("        %e parsecs for model=%d.\n", pc, i);
-  say("        %e arc-seconds of parallax.\n", parallax);
+  say("        %e meters,\n", dist.dmeters);
+  lightyears[i] = dist.ly;
+  say("        %e light-years,\n", dist.ly);
+  say("        %e parsecs for model=%d.\n", dist.pc, i);
+  say("        %e arc-seconds of parallax.\n", dist.parallax);
   return true;
 }
 
 }  // namespace
+
+distances fromlightyears(double ly) {
+  distances dist;
+  dist.ly = ly;
+  dist.pc = ly / lyperpc;
+  dist.dmeters = ly * scale;
+  double parallax = au / (ly * scale);
+  parallax = degperrad * parallax;
+  dist.parallax = parallax * 60 * 60;
+  return dist;
+}
+
+distances fromparsecs(double pc) {
+  distances dist;
+  dist.pc = pc;
+  dist.ly = lyperpc * pc;
+  dist.dmeters = scale * dist.ly;
+  double parallax = au / (dist.ly * scale);
+  parallax = parallax * degperrad;
+  dist.parallax = parallax * 60 * 60;
+  return dist;
+}
+
+distances fromparallax(double arcseconds) {
+  distances dist;
+  dist.parallax = arcseconds;
+  double parallax = arcseconds / 3600;  // degrees
+  parallax = radperdeg * parallax;      // radians
+  dist.dmeters = au / parallax;
+  dist.ly = dist.dmeters / scale;
+  dist.pc = dist.ly / lyperpc;
+  return dist;
+}
+
+distances fromastrounits(double astrounits) {
+  distances dist;
+  dist.dmeters = astrounits * au;
+  double parallax = au / dist.dmeters;
+  parallax = parallax * degperrad;
+  dist.parallax = parallax * 3600;
+  dist.ly = dist.dmeters / scale;
+  dist.pc = dist.ly / lyperpc;
+  return dist;
+}
 
 DistanceEnd askdistance(int i) {
   short select = 0;
