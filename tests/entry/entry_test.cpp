@@ -3,6 +3,7 @@
 #include "entry/entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -592,6 +593,26 @@ TEST_F(EntryTest, EndOfInputAtTheNewRunPromptReturnsToTheMenu) {
   ASSERT_EQ(run(m.answers() + "5\n"), EntryEnd::menu);
   const std::string tail = "Enter 1 for new run:";
   EXPECT_EQ(transcript.substr(transcript.size() - tail.size()), tail);
+}
+
+TEST_F(EntryTest, TheReportIsNamedOrItsFailureTold) {
+  Model m;
+  ASSERT_EQ(runone(m), EntryEnd::menu);
+  EXPECT_TRUE(reportexists());
+  EXPECT_FALSE(reportfailed);
+  const std::string named = "Report file=quelmar.txt in QUELMAR's directory. Enter 1 for new run:";
+  EXPECT_EQ(transcript.substr(transcript.size() - named.size()), named);
+
+  // A directory in the report's place cannot be replaced by the file.
+  ASSERT_EQ(std::remove("quelmar.txt"), 0);
+  ASSERT_EQ(mkdir("quelmar.txt", 0755), 0);
+  ASSERT_EQ(runone(m), EntryEnd::menu);
+  EXPECT_TRUE(reportfailed);
+  const std::string told = std::string("Report file quelmar.txt could not be written: ") +
+                           std::strerror(EISDIR) + ".\nEnter 1 for new run:";
+  ASSERT_GE(transcript.size(), told.size());
+  EXPECT_EQ(transcript.substr(transcript.size() - told.size()), told);
+  EXPECT_FALSE(says("Report file=quelmar.txt"));
 }
 
 TEST_F(EntryTest, ASecondRunWithFewerModelsCoversOnlyItsOwn) {
