@@ -207,6 +207,27 @@ TEST(Shell, LongChainOfScreensRunsInConstantStack) {
   EXPECT_EQ(count(s.out, "4->Refs: \nQUELMAR"), 1u);
 }
 
+TEST(Shell, EntryDialogueThatEndsTheProgramEndsItAtOnce) {
+  // Stopping before any model, and end of input inside the dialogue: the dialogue's own
+  // farewell is the last line, with no second banner and no second "Exit QUELMAR.".
+  const struct {
+    const char* input;
+    int status;
+  } cases[] = {
+      {"2 5 3", 0},
+      {"2", 1},
+  };
+  for (const auto& c : cases) {
+    const Session s = run(c.input);
+    EXPECT_EQ(s.status, c.status) << "input \"" << c.input << "\"";
+    EXPECT_EQ(count(s.out, "\nQUELMAR - MAIN SEQUENCE STAR MODELING.\n"), 1u) << c.input;
+    EXPECT_EQ(count(s.out, "Exit QUELMAR.\n"), 1u) << c.input;
+    EXPECT_EQ(s.out.substr(s.out.size() - std::min<std::size_t>(s.out.size(), 14)),
+              "Exit QUELMAR.\n")
+        << c.input;
+  }
+}
+
 // The main menu alone, with state set as a modelling run could leave it.
 int menuwith(const char* input, bool failedreport) {
   std::string text = input;
