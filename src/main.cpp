@@ -14,17 +14,26 @@ const char usage[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
+// Ends an informational option: its output must have reached standard output.
+int finished(const char* option) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "quelmar: error writing %s to standard output\n", option);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(usage, stdout);
-      return 0;
+      return finished("--help");
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       std::printf("quelmar %s\n", QUELMAR_VERSION);
-      return 0;
+      return finished("--version");
     }
     std::fprintf(stderr, "quelmar: unknown argument '%s'\n", argv[1]);
     std::fputs(usage, stderr);

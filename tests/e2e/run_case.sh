@@ -4,8 +4,8 @@
 # exists, the report quelmar.txt with its date line (line 2) left out.
 # With UPDATE=1 it rewrites the expected files from what the program printed.
 set -u
-bin=$1
-case=$2
+bin=$(realpath "$1")
+case=$(realpath -m "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ -f "$case.before" ]; then cp "$case.before" "$work/quelmar.txt"; fi

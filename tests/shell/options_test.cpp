@@ -93,6 +93,12 @@ TEST(CommandLine, FullStandardOutputIsNoticed) {
   const Outcome o = runbinary("", "1 2 2 3 3\n", "/dev/full");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "quelmar: error writing standard output\n");
+
+  for (const char* option : {"--help", "--version"}) {
+    const Outcome info = runbinary(option, "", "/dev/full");
+    EXPECT_EQ(info.status, 1) << option;
+    EXPECT_EQ(info.err, std::string("quelmar: error writing ") + option + " to standard output\n");
+  }
 }
 
 }  // namespace
