@@ -4,9 +4,11 @@
 
 namespace quelmar {
 
-// Writes the whole report for the processed models. The file replaces quelmar.txt in the working
-// directory only once it has been completely written and closed; on any failure the previous
-// quelmar.txt stays as it was and no partial file is left. Returns 0, or the errno of the failure.
+// Writes the whole report for the processed models. It goes to a new file quelmar.txt.XXXXXX
+// (a unique name, created exclusively, mode 0666 less the umask) in the working directory, which
+// replaces quelmar.txt only once it has been completely written, flushed to disk and closed; on
+// any failure the previous quelmar.txt stays as it was and no partial file is left. Returns 0,
+// or the errno of the failure (never 0 then). Prints nothing.
 int reportms();
 
 // Uniform-core radius, as a fraction of the stellar radius, that gives model i's observed
