@@ -8,11 +8,17 @@ namespace {
 
 const char usage[] =
     "Usage: quelmar [--help | --version]\n"
-    "Models up to three main-sequence stars from distance, visual magnitude and spectral type,\n"
-    "in a dialogue on standard input and output, and writes the report quelmar.txt in the\n"
-    "working directory.\n"
+    "Models up to three main-sequence stars from distance, visual magnitude and spectral type\n"
+    "in a dialogue on standard input and standard output, and writes the report quelmar.txt\n"
+    "in the working directory. Every answer is one word; a file of answers, one per line,\n"
+    "can be given on standard input: quelmar < answers.txt\n"
+    "\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 normal end; 1 end of input during model entry, a report that could not\n"
+    "be written, or standard output that could not be written; 2 an unknown argument.\n"
+    "See quelmar(1).\n";
 
 // Ends an informational option: its output must have reached standard output.
 int finished(const char* option) {
