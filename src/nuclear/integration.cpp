@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "nuclear/nuclear.h"
+#include "nuclear/pointrates.h"
 #include "state/state.h"
 #include "structure/structure.h"
 
@@ -12,34 +13,32 @@ namespace {
 const double m = 1.6725e-27;    // particle mass that turns densities into number densities, kg
 const double e = 4.802919e-10;  // charge constant of the conductivity (electrostatic units)
 
-using ratefunction = double (*)(double ro, double t, int j);
-
-// Mean rate times mean density times the volume (4/3) pi r**3 of the central sphere, W.
-double centralsphere(double epsilonmks0, double epsilonmks1) {
+// Mean rate times mean density times the volume (4/3) pi r**3 of the central sphere of radius
+// r, W.
+double centralsphere(double epsilonmks0, double epsilonmks1, double ro, double ro1, double r) {
   return (epsilonmks0 + epsilonmks1) / 2 * ((ro + ro1) / 2) * 1.3333333333333333 * pi * r * r * r;
 }
 
-// One rate integrated from the centre to table entry looplimset(j), W.
-double integrate(ratefunction rate, int j) {
-  limset0(j);
-  double epsilonmks0 = rate(ro, tc, j);
-  double epsilonmks1 = rate(ro1, tc1, j);
-  limset2(j);
-  double tluminosity = centralsphere(epsilonmks0, epsilonmks1);
-  const int looplim = looplimset(j);
-  for (int i = 1; i < looplim; ++i) {
-    limset1(j, i);
-    epsilonmks0 = rate(ro, t, j);
-    epsilonmks1 = rate(ro1, t1, j);
-    limsetr(j, i);
-    tluminosity = lumshell(r0, r1, epsilonmks0, epsilonmks1, ro, ro1, tluminosity);
-  }
-  return tluminosity;
+// The shell volume is its area at the mid-radius times its thickness.
+double shellvolume(double r0, double r1) {
+  const double rmid = (r0 + r1) / 2;
+  return 4 * pi * rmid * rmid * (r1 - r0);
 }
 
-// Splits row `row` of model j's luminosity into radiative and conductive transport with the
-// temperature gradient estimate difft (K/m) at radius r; the rest is convection.
-void partition(int j, int row, double t0, double t1end, double difft) {
+// The running total plus a shell of volume dv by the trapezoidal rule.
+double addshell(double tluminosity, double epsilonmks0, double epsilonmks1, double ro, double ro1,
+                double dv) {
+  const double dluminosity0 = epsilonmks0 * ro * dv;
+  const double dluminosity1 = epsilonmks1 * ro1 * dv;
+  const double dluminosity = (dluminosity0 + dluminosity1) / 2;
+  return tluminosity + dluminosity;
+}
+
+// Splits row `row` of model j's luminosity into radiative and conductive transport, for the
+// step from density ro, temperature t0 to ro1, t1end at radius r with the temperature gradient
+// estimate difft (K/m); the rest is convection.
+void partition(int j, int row, double ro, double ro1, double t0, double t1end, double r,
+               double difft) {
   const double x = chemx[j];
   const double y = chemy[j];
   const double z = chemz[j];
@@ -58,49 +57,11 @@ void partition(int j, int row, double t0, double t1end, double difft) {
   conveclum[j][row] = chiulum[j][row] - radequilum[j][row] - conduclum[j][row];
 }
 
-// Chiu's pp rate, unscreened and screened, with the luminosity profile and its partition.
-void integratechiu(int j) {
-  limset0(j);
-  double epsilonmks0 = chiurate(ro, tc, j);
-  double epsilonmks1 = chiurate(ro1, tc1, j);
-  limset2(j);
-  double unscreentot = centralsphere(epsilonmks0, epsilonmks1);
-  epsilonmks0 = screen(ro, tc) * epsilonmks0;
-  epsilonmks1 = screen(ro1, tc1) * epsilonmks1;
-  double tluminosity = centralsphere(epsilonmks0, epsilonmks1);
-  chiulum[j][0] = tluminosity / lsun;
-  partition(j, 0, tc, tc1, (tc1 - tc) / r);
-
-  const int looplim = looplimset(j);
-  for (int i = 1; i < looplim; ++i) {
-    limset1(j, i);
-    epsilonmks0 = chiurate(ro, t, j);
-    epsilonmks1 = chiurate(ro1, t1, j);
-    limsetr(j, i);
-    unscreentot = lumshell(r0, r1, epsilonmks0, epsilonmks1, ro, ro1, unscreentot);
-    epsilonmks0 = screen(ro, t) * epsilonmks0;
-    epsilonmks1 = screen(ro1, t1) * epsilonmks1;
-    tluminosity = lumshell(r0, r1, epsilonmks0, epsilonmks1, ro, ro1, tluminosity);
-    chiulum[j][i] = tluminosity / lsun;
-    r = (r0 + r1) / 2;
-    // The gradient is taken over the mid-radius, not over the shell's thickness.
-    partition(j, i, t, t1, (t1 - t) / ((r0 + r1) / 2));
-  }
-  chiuluminosity[j] = tluminosity / lsun;
-  unchiuluminosity[j] = unscreentot / lsun;
-}
-
 }  // namespace
 
-// The shell volume is its area at the mid-radius times its thickness.
 double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
                 double tluminosity) {
-  const double rmid = (r0 + r1) / 2;
-  const double dv = 4 * pi * rmid * rmid * (r1 - r0);
-  const double dluminosity0 = epsilonmks0 * ro * dv;
-  const double dluminosity1 = epsilonmks1 * ro1 * dv;
-  const double dluminosity = (dluminosity0 + dluminosity1) / 2;
-  return tluminosity + dluminosity;
+  return addshell(tluminosity, epsilonmks0, epsilonmks1, ro, ro1, shellvolume(r0, r1));
 }
 
 // Kramers' bound-free and free-free terms, falling as T**-3.5, plus electron scattering.
@@ -117,13 +78,69 @@ double opacity(double ro, double t, int i) {
   return kbf + kff + ke;
 }
 
+// Each of the six integrations walks the centre and the table entries 1 .. looplimset(j) and
+// evaluates its rate at both ends of every step; an inner end is the outer end of the step
+// before, and every rate depends only on the point and the composition. So the points, their
+// rates and the shell volumes are formed once, and the six sums (seven with the unscreened Chiu
+// rate) run over them in the integrations' own order of additions. The step values come from
+// the structure's functions, called as one integration calls them, which also leaves its
+// scratch globals as the integrations leave them.
 void nuclearluminosity(int j) {
-  phillipsluminosity[j] = integrate(phillipsrate, j) / lsun;
-  cnoluminosity[j] = integrate(cnorate, j) / lsun;
-  heliumluminosity[j] = integrate(heliumrate, j) / lsun;
-  schwarzluminosity[j] = integrate(schwarzrate, j) / lsun;
-  integratechiu(j);
-  claytonluminosity[j] = integrate(claytonrate, j) / lsun;
+  double pointro[maxpoints], pointt[maxpoints], radius[maxpoints];
+  limset0(j);
+  pointro[0] = ro, pointt[0] = tc;
+  pointro[1] = ro1, pointt[1] = tc1;
+  limset2(j);
+  const double rcentral = r;
+  const int looplim = looplimset(j) < maxpoints ? looplimset(j) : maxpoints - 1;
+  for (int i = 1; i < looplim; ++i) {
+    limset1(j, i);
+    limsetr(j, i);
+    pointro[i + 1] = ro1, pointt[i + 1] = t1;
+    radius[i] = r0, radius[i + 1] = r1;
+  }
+  const int points = (looplim > 1 ? looplim : 1) + 1;
+  pointrates rate[maxpoints];
+  ratesatpoints(j, pointro, pointt, points, rate);
+
+  const pointrates& p0 = rate[0];
+  const pointrates& p1 = rate[1];
+  const double ro0 = pointro[0], ro1st = pointro[1];
+  double phillips = centralsphere(p0.phillips, p1.phillips, ro0, ro1st, rcentral);
+  double cno = centralsphere(p0.cno, p1.cno, ro0, ro1st, rcentral);
+  double helium = centralsphere(p0.helium, p1.helium, ro0, ro1st, rcentral);
+  double schwarz = centralsphere(p0.schwarz, p1.schwarz, ro0, ro1st, rcentral);
+  double unscreentot = centralsphere(p0.chiu, p1.chiu, ro0, ro1st, rcentral);
+  double tluminosity = centralsphere(p0.chiuscreened, p1.chiuscreened, ro0, ro1st, rcentral);
+  double clayton = centralsphere(p0.clayton, p1.clayton, ro0, ro1st, rcentral);
+  chiulum[j][0] = tluminosity / lsun;
+  partition(j, 0, ro0, ro1st, pointt[0], pointt[1], rcentral, (pointt[1] - pointt[0]) / rcentral);
+
+  for (int i = 1; i < looplim; ++i) {
+    const pointrates& inner = rate[i];
+    const pointrates& outer = rate[i + 1];
+    const double roi = pointro[i], roo = pointro[i + 1];
+    const double dv = shellvolume(radius[i], radius[i + 1]);
+    phillips = addshell(phillips, inner.phillips, outer.phillips, roi, roo, dv);
+    cno = addshell(cno, inner.cno, outer.cno, roi, roo, dv);
+    helium = addshell(helium, inner.helium, outer.helium, roi, roo, dv);
+    schwarz = addshell(schwarz, inner.schwarz, outer.schwarz, roi, roo, dv);
+    unscreentot = addshell(unscreentot, inner.chiu, outer.chiu, roi, roo, dv);
+    tluminosity = addshell(tluminosity, inner.chiuscreened, outer.chiuscreened, roi, roo, dv);
+    clayton = addshell(clayton, inner.clayton, outer.clayton, roi, roo, dv);
+    chiulum[j][i] = tluminosity / lsun;
+    // The gradient is taken over the mid-radius, not over the shell's thickness.
+    const double rmid = (radius[i] + radius[i + 1]) / 2;
+    partition(j, i, roi, roo, pointt[i], pointt[i + 1], rmid,
+              (pointt[i + 1] - pointt[i]) / ((radius[i] + radius[i + 1]) / 2));
+  }
+  phillipsluminosity[j] = phillips / lsun;
+  cnoluminosity[j] = cno / lsun;
+  heliumluminosity[j] = helium / lsun;
+  schwarzluminosity[j] = schwarz / lsun;
+  chiuluminosity[j] = tluminosity / lsun;
+  unchiuluminosity[j] = unscreentot / lsun;
+  claytonluminosity[j] = clayton / lsun;
 }
 
 }  // namespace quelmar

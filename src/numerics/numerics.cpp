@@ -5,45 +5,130 @@
 
 namespace quelmar {
 
-double nthpower(double x, int n) {
-  if (n == 0) return 1.0;
-  double v = 1.0;
-  if (n < 0) {
-    for (int i = 0; i < -n; ++i)
-      v = v * x;
-    return 1.0 / v;
+namespace {
+
+// Arguments that one batch bisects side by side: their multiplication chains are independent,
+// so the processor overlaps them instead of waiting for one chain at a time.
+constexpr int lanes = 16;
+
+// The bisection of nthroot for count <= lanes arguments at once; every lane takes exactly the
+// steps it would take alone and stops at its own midpoint. A lane's multiplications depend on
+// each other, but the lanes' do not, so the processor overlaps them; the bounds move through
+// selects rather than branches, since the direction of a step is a coin toss and a
+// mispredicted branch would discard the other lanes' work in flight. fixedorder > 0 is the
+// order known at compile time (3, 10); 0 takes it from nn.
+template <int fixedorder>
+void bisect(const double* xx, int nn, double* roots, int count) {
+  const double epsilon = 1e-08;
+  const int order = fixedorder > 0 ? fixedorder : nn;
+  double xu[lanes], sign[lanes], lower[lanes], upper[lanes], midpnt[lanes];
+  bool doitagain[lanes];
+  for (int l = 0; l < count; ++l) {
+    xu[l] = xx[l];
+    sign[l] = 1.0;
+    if (xu[l] < 0) {
+      sign[l] = -1.0;
+      xu[l] = -xu[l];
+    }
+    lower[l] = 0.0;
+    upper[l] = xu[l] < 1 ? 1.0 : 1.5 * std::sqrt(xu[l]);
+    doitagain[l] = true;
+    midpnt[l] = 0.0;
   }
-  for (int i = 0; i < n; ++i)
-    v = v * x;
+  for (int i = 0; i < 200; ++i) {
+    bool anyagain = false;
+    for (int l = 0; l < count; ++l) {
+      if (!doitagain[l]) continue;
+      const double m = (upper[l] - lower[l]) / 2 + lower[l];
+      double testval = 1.0;
+      for (int n = 0; n < order; ++n)
+        testval = testval * m;
+      const double diff = testval - xu[l];
+      const double vdelta = std::fabs(diff);
+      doitagain[l] = vdelta > epsilon;
+      lower[l] = diff < 0 ? m : lower[l];
+      upper[l] = diff > 0 ? m : upper[l];
+      midpnt[l] = m;
+      anyagain = anyagain || doitagain[l];
+    }
+    if (!anyagain) break;
+  }
+  for (int l = 0; l < count; ++l)
+    roots[l] = sign[l] * midpnt[l];
+}
+
+// The candidates of the beta scan and their values of (1 - b)/b**4, formed once exactly as the
+// scan forms them: b advances by repeated addition.
+constexpr int betacandidates = 30000;
+struct betascan {
+  double b[betacandidates];
+  double fbeta[betacandidates];
+};
+betascan scan;
+
+bool fillscan() {
+  const double step = 3.3333333333333335e-05;
+  double b = 0.0;
+  for (int n = 0; n < betacandidates; ++n) {
+    b = b + step;
+    scan.b[n] = b;
+    scan.fbeta[n] = (1 - b) / (b * b * b * b);
+  }
+  return true;
+}
+
+const betascan& scantable() {
+  static const bool filled = fillscan();
+  (void)filled;
+  return scan;
+}
+
+}  // namespace
+
+double nthpower(double x, int n) {
+  double v;
+  nthpowers(&x, n, &v, 1);
   return v;
+}
+
+// Each intermediate product is rounded to a double, one multiplication after another.
+void nthpowers(const double* x, int n, double* powers, int count) {
+  for (int first = 0; first < count; first += lanes) {
+    const int width = count - first < lanes ? count - first : lanes;
+    double base[lanes], v[lanes];
+    for (int l = 0; l < width; ++l) {
+      base[l] = x[first + l];
+      v[l] = 1.0;
+    }
+    const int times = n < 0 ? -n : n;
+    for (int i = 0; i < times; ++i) {
+      for (int l = 0; l < width; ++l)
+        v[l] = v[l] * base[l];
+    }
+    for (int l = 0; l < width; ++l)
+      powers[first + l] = n == 0 ? 1.0 : n < 0 ? 1.0 / v[l] : v[l];
+  }
 }
 
 // The tolerance bounds the absolute error of the power, not of the root: arguments well below
 // 1 stop early with a rough root, and the printed results depend on exactly these roots.
 double nthroot(double xx, int nn) {
-  const double epsilon = 1e-08;
-  double xu = xx;
-  double sign = 1.0;
-  if (xu < 0) {
-    sign = -1.0;
-    xu = -xu;
+  double root;
+  nthroots(&xx, nn, &root, 1);
+  return root;
+}
+
+void nthroots(const double* xx, int nn, double* roots, int count) {
+  for (int first = 0; first < count; first += lanes) {
+    const int width = count - first < lanes ? count - first : lanes;
+    if (nn == 3) {
+      bisect<3>(xx + first, nn, roots + first, width);
+    } else if (nn == 10) {
+      bisect<10>(xx + first, nn, roots + first, width);
+    } else {
+      bisect<0>(xx + first, nn, roots + first, width);
+    }
   }
-  double lower = 0.0;
-  double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-  int doitagain = 1;
-  double midpnt = 0.0;
-  for (int i = 0; i < 200 && doitagain == 1; ++i) {
-    midpnt = (upper - lower) / 2 + lower;
-    double testval = 1.0;
-    for (int n = 0; n < nn; ++n)
-      testval = testval * midpnt;
-    const double diff = testval - xu;
-    const double vdelta = std::fabs(diff);
-    doitagain = vdelta > epsilon ? 1 : 0;
-    if (diff < 0) lower = midpnt;
-    if (diff > 0) upper = midpnt;
-  }
-  return sign * midpnt;
 }
 
 double cuberoot(double v) {
@@ -55,37 +140,62 @@ double cuberoot(double v) {
   return nthroot(v, 3) * sign;
 }
 
-// A fixed scan, not a root finder: the resolution of beta is the step, and the candidates
-// drift from k * step because they advance by repeated addition.
-double findbeta(double fbetanumber) {
-  const double step = 3.3333333333333335e-05;
-  double b = 0.0;
-  double deltabest = 1e8;
-  double bbest = 0.0;
-  bool found = false;
-  // Without a candidate within 1e8 (only for huge arguments), the least error ignoring that
-  // cap decides, the first candidate on ties; an error that is NaN never wins.
-  double leastdelta = 0.0;
-  double bleast = 0.0;
-  bool anyleast = false;
-  for (int n = 0; n < 30000; ++n) {
-    b = b + step;
-    const double fbeta = (1 - b) / (b * b * b * b);
-    const double delta = std::sqrt((fbetanumber - fbeta) * (fbetanumber - fbeta));
-    if (delta < deltabest) {
-      deltabest = delta;
-      bbest = b;
-      found = true;
+void cuberoots(const double* v, double* roots, int count) {
+  for (int first = 0; first < count; first += lanes) {
+    const int width = count - first < lanes ? count - first : lanes;
+    double magnitude[lanes], sign[lanes], root[lanes];
+    for (int l = 0; l < width; ++l) {
+      magnitude[l] = v[first + l];
+      sign[l] = 1.0;
+      if (magnitude[l] < 0) {
+        sign[l] = -1.0;
+        magnitude[l] = -magnitude[l];
+      }
     }
-    if (!std::isnan(delta) && (!anyleast || delta < leastdelta)) {
-      leastdelta = delta;
-      bleast = b;
-      anyleast = true;
+    bisect<3>(magnitude, 3, root, width);
+    for (int l = 0; l < width; ++l)
+      roots[first + l] = root[l] * sign[l];
+  }
+}
+
+// The scan keeps the first candidate with the least error |fbetanumber - fbeta|. The values
+// fall with the candidate (every operation forming them is monotonic), so the rounded error
+// falls up to the first candidate below fbetanumber and rises from there on: the choice lies
+// at that crossing, or at the start of a run of equal errors just before it. A binary search
+// finds both without visiting the other candidates. The scan's 1e8 cap on the error never
+// changes the choice: when no error is below it, the least error decides, the first on ties,
+// which is the same candidate. A NaN argument makes every error NaN: the last candidate.
+double findbeta(double fbetanumber) {
+  const betascan& s = scantable();
+  if (std::isnan(fbetanumber)) return s.b[betacandidates - 1];
+  const auto delta = [&s, fbetanumber](int n) {
+    return std::sqrt((fbetanumber - s.fbeta[n]) * (fbetanumber - s.fbeta[n]));
+  };
+  int lo = 0;
+  int hi = betacandidates;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (s.fbeta[mid] >= fbetanumber) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
     }
   }
-  if (found) return bbest;
-  if (anyleast) return bleast;
-  return b;  // every error NaN: the last candidate
+  const int crossing = lo;  // first candidate whose value lies below fbetanumber
+  if (crossing == 0) return s.b[0];
+  const double before = delta(crossing - 1);
+  if (crossing < betacandidates && delta(crossing) < before) return s.b[crossing];
+  lo = 0;
+  hi = crossing - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (delta(mid) <= before) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return s.b[lo];
 }
 
 }  // namespace quelmar

@@ -15,8 +15,16 @@ double nthroot(double xx, int nn);
 // The signed cube root of v, by nthroot.
 double cuberoot(double v);
 
+// Batches for the fusion integration, which needs the same roots and powers at every point of
+// a model: element i of the result equals nthpower(x[i], n), nthroot(xx[i], nn) or
+// cuberoot(v[i]) bit for bit. The result may be the
+// argument array itself.
+void nthpowers(const double* x, int n, double* powers, int count);
+void nthroots(const double* xx, int nn, double* roots, int count);
+void cuberoots(const double* v, double* roots, int count);
+
 // Eddington's beta (gas / total pressure) for fbetanumber = (1 - beta)/beta**4: the best of
-// 30,000 candidates spaced 1/30,000 apart.
+// 30,000 candidates spaced 1/30,000 apart; the first of equally good ones, the last for NaN.
 double findbeta(double fbetanumber);
 
 }  // namespace quelmar
