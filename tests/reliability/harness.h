@@ -232,4 +232,91 @@ inline ProcessRun runprogram(const std::string& input, const std::string& dir,
   return run;
 }
 
+// The built program driven as a user drives it: an answer is sent only once the question it
+// answers has appeared on standard output. Every wait has the same deadline.
+class Conversation {
+ public:
+  Conversation(const std::string& dir, double deadline = 20)
+      : deadline_(std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(static_cast<long>(deadline * 1000))) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      for (int fd : {in[0], in[1], out[0], out[1]})
+        close(fd);
+      execl(QUELMAR_BINARY, QUELMAR_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~Conversation() {
+    if (pid_ > 0) finish();
+  }
+
+  // Waits until text has been printed since the last wait; false at the deadline or the end.
+  bool expect(const std::string& text) {
+    for (;;) {
+      const std::size_t at = printed.find(text, seen_);
+      if (at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      if (!readsome()) return false;
+    }
+  }
+
+  void send(const std::string& answers) {
+    std::size_t done = 0;
+    while (done < answers.size()) {
+      const ssize_t n = write(in_, answers.data() + done, answers.size() - done);
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  // Ends the input, reads the rest and returns the exit status (-1 when killed at the deadline).
+  int finish() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+    while (readsome()) {
+    }
+    close(out_);
+    if (std::chrono::steady_clock::now() >= deadline_) kill(pid_, SIGKILL);
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    pid_ = -1;
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  }
+
+  std::string printed;  // all standard output so far
+
+ private:
+  bool readsome() {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline_ - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    pollfd p = {out_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char buf[65536];
+    const ssize_t n = read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    printed.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  std::chrono::steady_clock::time_point deadline_;
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::size_t seen_ = 0;
+};
+
 }  // namespace quelmar
