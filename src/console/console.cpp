@@ -38,6 +38,9 @@ void say(const char* format, ...) {
 }
 
 bool readtoken(char* buf, std::size_t size) {
+  // The question must be on the screen before its answer is awaited, also when the console is
+  // a pipe or file that the C library buffers fully (a script waiting for the prompt).
+  std::fflush(conout);
   int ch = std::getc(conin);
   while (ch != EOF && isblankbyte(ch))
     ch = std::getc(conin);
