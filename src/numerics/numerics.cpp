@@ -86,12 +86,20 @@ const betascan& scantable() {
 }  // namespace
 
 double nthpower(double x, int n) {
-  double v;
-  nthpowers(&x, n, &v, 1);
+  if (n == 0) return 1.0;
+  double v = 1.0;
+  if (n < 0) {
+    for (int i = 0; i < -n; ++i)
+      v = v * x;
+    return 1.0 / v;
+  }
+  for (int i = 0; i < n; ++i)
+    v = v * x;
   return v;
 }
 
-// Each intermediate product is rounded to a double, one multiplication after another.
+// nthpower for many bases side by side: each product rounded to a double, one multiplication
+// after another, as nthpower forms it.
 void nthpowers(const double* x, int n, double* powers, int count) {
   for (int first = 0; first < count; first += lanes) {
     const int width = count - first < lanes ? count - first : lanes;
@@ -111,11 +119,32 @@ void nthpowers(const double* x, int n, double* powers, int count) {
 }
 
 // The tolerance bounds the absolute error of the power, not of the root: arguments well below
-// 1 stop early with a rough root, and the printed results depend on exactly these roots.
+// 1 stop early with a rough root, and the printed results depend on exactly these roots. One
+// root alone is bisected here; bisect() above takes the same steps for many side by side.
 double nthroot(double xx, int nn) {
-  double root;
-  nthroots(&xx, nn, &root, 1);
-  return root;
+  const double epsilon = 1e-08;
+  double xu = xx;
+  double sign = 1.0;
+  if (xu < 0) {
+    sign = -1.0;
+    xu = -xu;
+  }
+  double lower = 0.0;
+  double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+  int doitagain = 1;
+  double midpnt = 0.0;
+  for (int i = 0; i < 200 && doitagain == 1; ++i) {
+    midpnt = (upper - lower) / 2 + lower;
+    double testval = 1.0;
+    for (int n = 0; n < nn; ++n)
+      testval = testval * midpnt;
+    const double diff = testval - xu;
+    const double vdelta = std::fabs(diff);
+    doitagain = vdelta > epsilon ? 1 : 0;
+    if (diff < 0) lower = midpnt;
+    if (diff > 0) upper = midpnt;
+  }
+  return sign * midpnt;
 }
 
 void nthroots(const double* xx, int nn, double* roots, int count) {
