@@ -2,6 +2,7 @@
 // one, and neither heap, resident memory nor open files growing from run to run.
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -15,11 +16,18 @@
 #endif
 #endif
 #ifdef QUELMAR_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of heap bytes in use (its header comes with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace quelmar {
 namespace {
+
+#ifdef QUELMAR_ASAN
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
 // Bytes of heap in use, as the allocator in use counts them.
 long heapinuse() {
@@ -69,10 +77,10 @@ TEST_F(Soak, ThousandModellingRunsInOneProcess) {
   }
   EXPECT_LT(heapinuse() - heap, 16 * 1024) << "heap grew from " << heap << " bytes";
   EXPECT_EQ(openfiles(), files);
-#ifndef QUELMAR_ASAN
   // The sanitizer's quarantine keeps freed memory resident, so only a plain build can tell.
-  EXPECT_LT(residentpages() - resident, 256) << "resident pages grew from " << resident;
-#endif
+  if (!sanitized) {
+    EXPECT_LT(residentpages() - resident, 256) << "resident pages grew from " << resident;
+  }
 }
 
 }  // namespace
