@@ -3,8 +3,11 @@
 //
 // Each run starts from a fresh state (runquelmar resets it) in one scratch working directory,
 // and afterwards checks what no input may break: the status is 0 or 1, and the directory holds
-// at most the report itself, never a partial or temporary file.
+// at most the report itself, never a partial or temporary file. Only the run itself works in
+// the scratch directory: the fuzzer's own files (inputs, corpus, artifacts, dictionary) keep
+// the paths they were given, relative ones included.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,11 +21,12 @@
 namespace {
 
 std::FILE* devnull = nullptr;
-char scratch[64];  // the scratch working directory
+char scratch[64];  // the scratch working directory of every run
+char report[96];   // the report in it
 
 // Removes the scratch directory when the fuzzer ends, report and all.
 void removescratch() {
-  unlink("quelmar.txt");
+  unlink(report);
   rmdir(scratch);
 }
 
@@ -51,7 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A memory file system when there is one: the report is written and synced on every run.
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::snprintf(scratch, sizeof scratch, "%s/quelmar-fuzz-XXXXXX", base);
-  if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) finding("no scratch directory in ", base);
+  if (mkdtemp(scratch) == nullptr) finding("no scratch directory in ", base);
+  std::snprintf(report, sizeof report, "%s/quelmar.txt", scratch);
   std::atexit(removescratch);
   devnull = std::fopen("/dev/null", "w");
   if (devnull == nullptr) finding("cannot open /dev/null", "");
@@ -65,9 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.empty()) text.push_back(' ');
   std::FILE* in = fmemopen(text.data(), text.size(), "r");
   if (in == nullptr) finding("fmemopen failed", "");
+  const int home = open(".", O_RDONLY | O_DIRECTORY);
+  if (home < 0 || chdir(scratch) != 0) finding("cannot enter the scratch directory", "");
   const int status = quelmar::runquelmar(in, devnull);
   std::fclose(in);
   if (status != 0 && status != 1) finding("exit status other than 0 or 1", "");
   checkworkingdirectory();
+  if (fchdir(home) != 0) finding("cannot return from the scratch directory", "");
+  close(home);
   return 0;
 }
