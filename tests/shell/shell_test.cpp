@@ -13,34 +13,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "reliability/harness.h"
 #include "state/state.h"
 
 namespace quelmar {
 namespace {
 
-struct Session {
-  int status;
-  std::string out;
-};
-
 // Runs the whole program on the given console input and collects what it prints.
-Session run(const std::string& input) {
-  std::string text = input;
-  // fmemopen cannot open an empty buffer on every C library; an empty stream is a blank.
-  if (text.empty()) text = " ";
-  std::FILE* in = fmemopen(text.data(), text.size(), "r");
-  char* buf = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&buf, &size);
-  if (in == nullptr || out == nullptr) std::abort();
-  Session s;
-  s.status = runquelmar(in, out);
-  std::fclose(out);
-  std::fclose(in);
-  s.out.assign(buf, size);
-  std::free(buf);
-  return s;
-}
+Session run(const std::string& input) { return runsession(input); }
 
 // What the user saw, one word per screen or message, in the order printed.
 std::string trace(const std::string& out) {
