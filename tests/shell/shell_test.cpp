@@ -20,7 +20,9 @@ namespace quelmar {
 namespace {
 
 // Runs the whole program on the given console input and collects what it prints.
-Session run(const std::string& input) { return runsession(input); }
+Session run(const std::string& input) {
+  return runsession(input);
+}
 
 // What the user saw, one word per screen or message, in the order printed.
 std::string trace(const std::string& out) {
