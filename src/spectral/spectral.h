@@ -1,6 +1,9 @@
 // Spectral classification: surface temperatures by spectral type and luminosity class.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace quelmar {
 
 // Temperature in K of the integral type spect (O B A F G K M, or V for the Sun), subtype
@@ -10,5 +13,21 @@ double templookup(char spect, int spectnum, int spectclass);
 // Temperature in K of a possibly fractional subtype dspectnum in [0, 10], by linear
 // interpolation between the neighbouring integral subtypes. 0 means undefined for giants.
 double templookup2(char spect, double dspectnum, int spectclass);
+
+// A spectral type in MK notation as catalogues write it ("G2V", "F3/5V", "K0III-IV", "A0(III)",
+// "kA2hA5mA7V", "A1V+DA"), read into the dialogue's letter, subtype and class code. The rules,
+// each with examples, are in docs/spectral-types.md.
+struct mktype {
+  bool ok;                // read; when false, reason says why
+  char letter;            // O B A F G K M
+  double subtype;         // subtype on the dialogue's scale 0..10 (0 to 9.5 as catalogues write)
+  short classcode;        // the dialogue's luminosity class code 1..8
+  std::string classname;  // the class used: "I", "II", "III", "IV", "V", "VI", ...
+  std::string note;       // what the reading did: "exact", "range mean", "class assumed V", ...
+  std::string reason;     // for a refused type: why, naming the part that cannot be read
+};
+
+// Reads the spectral type text in MK notation.
+mktype readmktype(std::string_view text);
 
 }  // namespace quelmar
