@@ -2,6 +2,8 @@
 // which the test reads, so that the documentation and the reader cannot drift apart.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -125,6 +127,57 @@ TEST(MkType, ARefusalCarriesNoReadingAndEmptyTextIsRefused) {
     EXPECT_TRUE(t.note.empty()) << input;
     EXPECT_FALSE(t.reason.empty()) << input;
   }
+}
+
+// The first text between double quotes in a reason: the part of the type it refuses.
+std::string quotedpart(const std::string& reason) {
+  const std::size_t open = reason.find('"');
+  if (open == std::string::npos) return {};
+  const std::size_t close = reason.find('"', open + 1);
+  if (close == std::string::npos) return {};
+  return reason.substr(open + 1, close - open - 1);
+}
+
+// A made-up catalogue's types (tools/catalogue_types.py writes them) in the proportions
+// bright-star catalogues show: nearly all of the letters O to M are read, every type of a kind
+// not modelled is refused, and every refusal names a part of the type as written.
+TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
+  std::ifstream mix(std::string(QUELMAR_TEST_DATA) + "/spectral/catalogue-types.tsv");
+  ASSERT_TRUE(mix) << "tests/spectral/catalogue-types.tsv cannot be opened";
+  std::string line;
+  std::getline(mix, line);
+  ASSERT_EQ(line, "kind\ttype");
+  long modelled = 0, read = 0, exotic = 0;
+  while (std::getline(mix, line)) {
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string kind = line.substr(0, tab), type = line.substr(tab + 1);
+    const mktype t = readmktype(type);
+    if (kind == "exotic") {
+      ++exotic;
+      EXPECT_FALSE(t.ok) << type;
+    } else {
+      ASSERT_EQ(kind, "mk") << line;
+      ++modelled;
+      if (t.ok) ++read;
+    }
+    if (t.ok) {
+      EXPECT_NE(std::strchr("OBAFGKM", t.letter), nullptr) << type;
+      EXPECT_TRUE(t.subtype >= 0 && t.subtype <= 10) << type;
+      EXPECT_TRUE(t.classcode >= 1 && t.classcode <= 8) << type;
+      EXPECT_FALSE(t.note.empty()) << type;
+    } else {
+      const std::string part = quotedpart(t.reason);
+      EXPECT_FALSE(part.empty()) << type << ": " << t.reason;
+      EXPECT_NE(type.find(part), std::string::npos) << type << ": " << t.reason;
+    }
+  }
+  ASSERT_GT(modelled, 10000);
+  ASSERT_GT(exotic, 100);
+  EXPECT_GE(static_cast<double>(read), 0.99 * static_cast<double>(modelled))
+      << read << " of " << modelled << " types of the letters O to M read";
+  std::printf("%ld of %ld types of the letters O to M read, %ld of other kinds refused\n", read,
+              modelled, exotic);
 }
 
 }  // namespace
