@@ -2,8 +2,8 @@
 """Writes a made-up catalogue's spectral types, one a line, in the proportions a bright-star
 catalogue shows them: mostly plain giants and dwarfs ("K0III", "G8III", "A0V", "B9V", "F5V"),
 then ranges, class ranges, uncertainty marks, peculiarity and abundance codes, composites, Am
-notation, bare letters and old prefixes, a few forms that catalogues write but the reader does
-not take, and a few percent of types the program does not model (white dwarfs, Wolf-Rayet,
+notation, bare letters and old prefixes, a few rare forms, some of which the reader does not
+take, and a few percent of types the program does not model (white dwarfs, Wolf-Rayet,
 carbon and S stars, brown dwarfs).
 
 Each line is "KIND<TAB>TYPE": KIND is "mk" for a type of the letters O to M, which the reader is
@@ -63,8 +63,9 @@ PECULIARITIES = {
           "CH-1", "k", "e", "var", "p", "Fe-0.5 CH-0.5"],
     "M": ["e", "var", "s", "Ba0.5", "p"],
 }
-# Forms catalogues write that the reader does not take: each is refused with its part named.
-UNREAD = ["M5e-M9e", "M6e-M8e", "O9Vz", "O8Vz", "sdOB", "MS", "M3S", "G8III/K0III",
+# Rare forms catalogues write; the reader takes some, and refuses the others with their part
+# named.
+RARE = ["M5e-M9e", "M6e-M8e", "O9Vz", "O8Vz", "sdOB", "MS", "M3S", "G8III/K0III",
           "K0III/K1III", "B0.5IV-V:nnpe?", "A0:p Si", "F5V...", "Kp", "G5 V+", "B2/3Vnpe+sh",
           "A2/3mA8-F0", "K2III Hdel1", "F0V lB"]
 EXOTIC = {
@@ -183,7 +184,7 @@ FORMS = [(plain, 70.0), (subtyperange, 8.0), (classrange, 5.5), (marked, 3.0),
 def modelled(rng):
     form = pick(rng, [f for f, _ in FORMS], [w for _, w in FORMS])
     if form is None:
-        return rng.choice(UNREAD)
+        return rng.choice(RARE)
     if form is amstar:
         return amstar(rng)
     letter = pick(rng, list(LETTER_WEIGHTS), list(LETTER_WEIGHTS.values()))

@@ -186,6 +186,44 @@ std::string letterreason(std::string_view s, std::size_t at) {
   }
 }
 
+// The other end of a range at r's position, a "/" or "-" and a subtype of the same letter
+// ("F3/5") or a type of the next letter ("G8/K0"); with withletter the end must carry its letter
+// ("M6e-M8e", "G8III/K0III"). The subtype becomes the mean of the two ends on the first
+// letter's scale, where the next letter's 0 is 10. Returns 1 for a range read, 0 for none (r
+// unchanged) and -1 for a range refused, with reason quoting it from position from.
+int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& subtype,
+             std::string& reason) {
+  if ((r.peek() != '/' && r.peek() != '-') || (r.notes & rangemean) != 0) return 0;
+  reader end = r;
+  ++end.at;
+  const char second = isletter(end.peek()) ? end.peek() : withletter ? '\0' : letter;
+  if (second == '\0') return 0;
+  if (isletter(end.peek())) ++end.at;
+  double last = 0;
+  bool comma = false;
+  if (!isdigit(end.peek()) || !readnumber(end, last, comma) || comma) return 0;
+  const std::string_view range = r.s.substr(from, end.at - from);
+  const char* const order = "OBAFGKM";
+  const auto step = std::strchr(order, second) - std::strchr(order, letter);
+  if (step != 0 && step != 1) {
+    reason = "the range " + quoted(range) + " does not end in the same letter or the next";
+    return -1;
+  }
+  if (last > 10) {
+    reason = "the range " + quoted(range) + " ends beyond subtype 10";
+    return -1;
+  }
+  const double mean = (subtype + (step == 1 ? 10 + last : last)) / 2;
+  if (mean > 10) {
+    reason = "the range " + quoted(range) + " has its mean beyond subtype 10";
+    return -1;
+  }
+  subtype = mean;
+  r.at = end.at;
+  r.notes |= rangemean;
+  return 1;
+}
+
 // A letter and its subtype at r's position, with a range of subtypes ("F3/5", "G8/K0",
 // "M7-8") read as the mean of its ends on the first letter's scale, where the next letter's
 // 0 is 10. On failure reason says why.
@@ -217,38 +255,7 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
              " must be in the range 0 through 10";
     return false;
   }
-  if (r.peek() == '/' || r.peek() == '-') {
-    reader end = r;
-    ++end.at;
-    const char second = isletter(end.peek()) ? end.peek() : letter;
-    if (isletter(end.peek())) ++end.at;
-    double last = 0;
-    bool lastcomma = false;
-    if (isdigit(end.peek()) && readnumber(end, last, lastcomma) && !lastcomma) {
-      const char* const order = "OBAFGKM";
-      const auto step = std::strchr(order, second) - std::strchr(order, letter);
-      if (step != 0 && step != 1) {
-        reason = "the range " + quoted(r.s.substr(numberat, end.at - numberat)) +
-                 " does not end in the same letter or the next";
-        return false;
-      }
-      if (last > 10) {
-        reason = "the range " + quoted(r.s.substr(numberat, end.at - numberat)) +
-                 " ends beyond subtype 10";
-        return false;
-      }
-      const double mean = (subtype + (step == 1 ? 10 + last : last)) / 2;
-      if (mean > 10) {
-        reason = "the range " + quoted(r.s.substr(numberat, end.at - numberat)) +
-                 " has its mean beyond subtype 10";
-        return false;
-      }
-      subtype = mean;
-      r.at = end.at;
-      r.notes |= rangemean;
-    }
-  }
-  return true;
+  return rangeend(r, numberat, false, letter, subtype, reason) >= 0;
 }
 
 // A component of a type: prefix, letter, subtype, class, then peculiarity codes.
@@ -270,7 +277,9 @@ bool readcomponent(reader& r, mktype& t) {
     ++r.at;
     char letter = 0;
     double subtype = 0;
+    const unsigned notes = r.notes;
     if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
+    r.notes = notes;
     r.skip();
     if (r.peek() != 'h') {
       t.reason = "the Am-star type " + quoted(rest(r.s, typeat)) +
@@ -282,7 +291,9 @@ bool readcomponent(reader& r, mktype& t) {
     r.skip();
     if (r.peek() == 'm' && isupper(r.peek(1))) {
       ++r.at;
+      const unsigned hydrogen = r.notes;
       if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
+      r.notes = hydrogen;
     }
     r.notes |= hydrogentype;
   } else {
@@ -316,8 +327,23 @@ bool readcomponent(reader& r, mktype& t) {
     t.classcode = 2;
     r.notes |= classassumed;
   }
-  // Peculiarity and abundance codes, with their separators, are read and set aside.
+  // Peculiarity and abundance codes, with their separators, are read and set aside. The other
+  // end of a range may follow them or the first end's class ("M6e-M8e", "G8III/K0III"); the
+  // class of the first end is kept, unless it had none.
   for (;;) {
+    const int range = rangeend(r, r.at, true, t.letter, t.subtype, t.reason);
+    if (range < 0) return false;
+    if (range > 0) {
+      const classform* last = readclass(r);
+      if (last != nullptr && (r.notes & classassumed) != 0) {
+        t.classname = last->name;
+        t.classcode = last->code;
+        r.notes &= ~classassumed;
+      } else if (last != nullptr && last->code != t.classcode) {
+        r.notes |= firstclass;
+      }
+      continue;
+    }
     while (!r.atend() && (r.peek() == ' ' || ismark(r.peek()) || r.peek() == ',' ||
                           r.peek() == '/' || (r.peek() == '-' && !isdigit(r.peek(1))))) {
       if (ismark(r.peek())) r.notes |= marksdropped;
