@@ -75,10 +75,10 @@ constexpr peculiarity peculiarities[] = {
 
 constexpr const char* modelled = "only the letters O, B, A, F, G, K and M are modelled";
 
-bool isdigit(char c) {
+bool isdecimal(char c) {
   return c >= '0' && c <= '9';
 }
-bool isupper(char c) {
+bool iscapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 bool ismark(char c) {
@@ -148,14 +148,14 @@ const classform* readclass(reader& r) {
 // there is none; a comma in the decimal point's place sets comma.
 bool readnumber(reader& r, double& value, bool& comma) {
   const std::size_t start = r.at;
-  while (isdigit(r.peek()))
+  while (isdecimal(r.peek()))
     ++r.at;
   if (r.at == start) return false;
-  if (r.peek() == '.' && isdigit(r.peek(1))) {
+  if (r.peek() == '.' && isdecimal(r.peek(1))) {
     r.at += 1;
-    while (isdigit(r.peek()))
+    while (isdecimal(r.peek()))
       ++r.at;
-  } else if (r.peek() == ',' && isdigit(r.peek(1))) {
+  } else if (r.peek() == ',' && isdecimal(r.peek(1))) {
     comma = true;
   }
   std::from_chars(r.s.data() + start, r.s.data() + r.at, value);
@@ -201,7 +201,7 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
   if (isletter(end.peek())) ++end.at;
   double last = 0;
   bool comma = false;
-  if (!isdigit(end.peek()) || !readnumber(end, last, comma) || comma) return 0;
+  if (!isdecimal(end.peek()) || !readnumber(end, last, comma) || comma) return 0;
   const std::string_view range = r.s.substr(from, end.at - from);
   const char* const order = "OBAFGKM";
   const auto step = std::strchr(order, second) - std::strchr(order, letter);
@@ -229,6 +229,10 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
 // 0 is 10. On failure reason says why.
 bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string& reason) {
   letter = r.peek();
+  if (r.atend()) {
+    reason = "the type " + quoted(rest(r.s, 0)) + " ends where its letter belongs";
+    return false;
+  }
   if (!isletter(letter)) {
     reason = letterreason(r.s, r.at);
     return false;
@@ -244,7 +248,7 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
   }
   if (comma) {
     std::size_t end = r.at + 1;
-    while (end < r.s.size() && isdigit(r.s[end]))
+    while (end < r.s.size() && isdecimal(r.s[end]))
       ++end;
     reason = "the subtype " + quoted(r.s.substr(numberat, end - numberat)) +
              " has a comma where its decimal point belongs";
@@ -264,7 +268,7 @@ bool readcomponent(reader& r, mktype& t) {
   r.skip();
   for (const prefixform& p : prefixforms) {
     const std::size_t n = std::strlen(p.written);
-    if (startswith(r.s, r.at, p.written) && isupper(r.peek(n))) {
+    if (startswith(r.s, r.at, p.written) && iscapital(r.peek(n))) {
       prefix = &p;
       r.at += n;
       break;
@@ -273,7 +277,7 @@ bool readcomponent(reader& r, mktype& t) {
   const std::size_t typeat = r.at;
   // Am-star notation: the types of the calcium K line, the hydrogen lines and the metallic
   // lines; the hydrogen type stands for the star.
-  if (prefix == nullptr && r.peek() == 'k' && isupper(r.peek(1))) {
+  if (prefix == nullptr && r.peek() == 'k' && iscapital(r.peek(1))) {
     ++r.at;
     char letter = 0;
     double subtype = 0;
@@ -289,7 +293,7 @@ bool readcomponent(reader& r, mktype& t) {
     ++r.at;
     if (!readletterandsubtype(r, t.letter, t.subtype, t.reason)) return false;
     r.skip();
-    if (r.peek() == 'm' && isupper(r.peek(1))) {
+    if (r.peek() == 'm' && iscapital(r.peek(1))) {
       ++r.at;
       const unsigned hydrogen = r.notes;
       if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
@@ -345,7 +349,7 @@ bool readcomponent(reader& r, mktype& t) {
       continue;
     }
     while (!r.atend() && (r.peek() == ' ' || ismark(r.peek()) || r.peek() == ',' ||
-                          r.peek() == '/' || (r.peek() == '-' && !isdigit(r.peek(1))))) {
+                          r.peek() == '/' || (r.peek() == '-' && !isdecimal(r.peek(1))))) {
       if (ismark(r.peek())) r.notes |= marksdropped;
       ++r.at;
     }
@@ -378,10 +382,10 @@ bool typebegins(std::string_view s, std::size_t at) {
   while (at < s.size() && s[at] == ' ')
     ++at;
   if (at >= s.size()) return false;
-  if (isupper(s[at])) return true;
+  if (iscapital(s[at])) return true;
   for (const char* p : {"sd", "d", "g", "c", "k"}) {
     const std::size_t n = std::strlen(p);
-    if (startswith(s, at, p) && at + n < s.size() && isupper(s[at + n])) return true;
+    if (startswith(s, at, p) && at + n < s.size() && iscapital(s[at + n])) return true;
   }
   return false;
 }
@@ -391,7 +395,7 @@ bool typebegins(std::string_view s, std::size_t at) {
 std::size_t primaryend(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '+') continue;
-    if (i + 1 < s.size() && (isdigit(s[i + 1]) || s[i + 1] == '.')) continue;
+    if (i + 1 < s.size() && (isdecimal(s[i + 1]) || s[i + 1] == '.')) continue;
     if (i >= 2 && s.compare(i - 2, 2, "Ia") == 0 && !typebegins(s, i + 1)) continue;
     return i;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,24 @@ std::string quotedpart(const std::string& reason) {
   return reason.substr(open + 1, close - open - 1);
 }
 
+// What every reading promises its caller: a letter, subtype and class code the temperature
+// table takes, or a reason that quotes a part of the type as written (a blank type has none).
+void expectsound(const std::string& type, const mktype& t) {
+  if (t.ok) {
+    EXPECT_NE(std::strchr("OBAFGKM", t.letter), nullptr) << type;
+    EXPECT_TRUE(t.subtype >= 0 && t.subtype <= 10) << type;
+    EXPECT_TRUE(t.classcode >= 1 && t.classcode <= 8) << type;
+    EXPECT_FALSE(t.classname.empty()) << type;
+    EXPECT_FALSE(t.note.empty()) << type;
+  } else if (type.find_first_not_of(' ') == std::string::npos) {
+    EXPECT_EQ(t.reason, "no spectral type is given") << "\"" << type << "\"";
+  } else {
+    const std::string part = quotedpart(t.reason);
+    EXPECT_FALSE(part.empty()) << type << ": " << t.reason;
+    EXPECT_NE(type.find(part), std::string::npos) << type << ": " << t.reason;
+  }
+}
+
 // A made-up catalogue's types (tools/catalogue_types.py writes them) in the proportions
 // bright-star catalogues show: nearly all of the letters O to M are read, every type of a kind
 // not modelled is refused, and every refusal names a part of the type as written.
@@ -161,16 +180,7 @@ TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
       ++modelled;
       if (t.ok) ++read;
     }
-    if (t.ok) {
-      EXPECT_NE(std::strchr("OBAFGKM", t.letter), nullptr) << type;
-      EXPECT_TRUE(t.subtype >= 0 && t.subtype <= 10) << type;
-      EXPECT_TRUE(t.classcode >= 1 && t.classcode <= 8) << type;
-      EXPECT_FALSE(t.note.empty()) << type;
-    } else {
-      const std::string part = quotedpart(t.reason);
-      EXPECT_FALSE(part.empty()) << type << ": " << t.reason;
-      EXPECT_NE(type.find(part), std::string::npos) << type << ": " << t.reason;
-    }
+    expectsound(type, t);
   }
   ASSERT_GT(modelled, 10000);
   ASSERT_GT(exotic, 100);
@@ -178,6 +188,27 @@ TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
       << read << " of " << modelled << " types of the letters O to M read";
   std::printf("%ld of %ld types of the letters O to M read, %ld of other kinds refused\n", read,
               modelled, exotic);
+}
+
+// Texts made of the pieces types are written with, in any order: every one is either read
+// into numbers the temperature table takes or refused with its part named, and none reads
+// outside the text (the sanitizer builds run this too).
+TEST(MkType, ArbitraryTextsAreReadSoundlyOrRefusedWithTheirPart) {
+  const char* const pieces[] = {
+      "O",  "B",   "A",  "F",  "G",  "K",   "M",   "D",  "W",  "C",   "S",     "0", "1",       "5",
+      "9",  "10",  ".",  ".5", ",",  "/",   "-",   "+",  " ",  ":",   "?",     "(", ")",       "I",
+      "II", "III", "IV", "V",  "Ia", "Iab", "Ia+", "a",  "b",  "ab",  "sd",    "d", "g",       "c",
+      "k",  "h",   "m",  "e",  "n",  "p",   "Si",  "CN", "Fe", "var", "shell", "x", "\xc3\xa9"};
+  std::mt19937 random(20);
+  for (int i = 0; i < 200000; ++i) {
+    std::string type;
+    const int count = 1 + static_cast<int>(random() % 8);
+    for (int j = 0; j < count; ++j)
+      type += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    const mktype t = readmktype(type);
+    expectsound(type, t);
+    if (testing::Test::HasFailure()) break;
+  }
 }
 
 }  // namespace
