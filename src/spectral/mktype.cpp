@@ -90,13 +90,23 @@ bool isletter(char c) {
 
 bool startswith(std::string_view s, std::size_t at, const char* word) {
   const std::size_t n = std::strlen(word);
-  return s.size() - at >= n && s.compare(at, n, word) == 0;
+  return at <= s.size() && s.size() - at >= n && s.compare(at, n, word) == 0;
 }
 
+// A part of the type between double quotes; a long part is cut after 40 bytes, at the start of
+// a UTF-8 character, and the cut is shown by "..." after the quotes.
 std::string quoted(std::string_view part) {
+  constexpr std::size_t longest = 40;
+  std::size_t n = part.size();
+  if (n > longest) {
+    n = longest;
+    while (n > 0 && (static_cast<unsigned char>(part[n]) & 0xC0) == 0x80)
+      --n;
+  }
   std::string q = "\"";
-  q.append(part.data(), part.size());
+  q.append(part.data(), n);
   q += '"';
+  if (n < part.size()) q += "...";
   return q;
 }
 
@@ -106,6 +116,13 @@ std::string_view rest(std::string_view s, std::size_t at) {
   while (!r.empty() && r.back() == ' ')
     r.remove_suffix(1);
   return r;
+}
+
+// The reason for a part that no rule reads, with what was read before it.
+std::string cannotread(std::string_view part, std::string_view before) {
+  std::string reason = "cannot read " + quoted(part);
+  if (!before.empty()) reason += " after " + quoted(before);
+  return reason;
 }
 
 // A reading in progress: the text of one component, the position reached and the notes.
@@ -362,7 +379,7 @@ bool readcomponent(reader& r, mktype& t) {
       }
     }
     if (found == nullptr) {
-      t.reason = "cannot read " + quoted(rest(r.s, r.at)) + " in " + quoted(rest(r.s, 0));
+      t.reason = cannotread(rest(r.s, r.at), rest(r.s.substr(0, r.at), 0));
       return false;
     }
     r.at += std::strlen(found->written);
@@ -436,7 +453,7 @@ mktype readtext(std::string_view text) {
   r.s = s.substr(0, end);
   if (end < s.size()) {
     if (end == 0 || end + 1 >= s.size()) {
-      t.reason = "cannot read " + quoted(s.substr(end, 1)) + " in " + quoted(s) +
+      t.reason = cannotread(s.substr(end, 1), rest(s.substr(0, end), 0)) +
                  ": a composite's \"+\" stands between two types";
       return t;
     }

@@ -116,6 +116,16 @@ TEST(MkType, ALowerCaseLetterSuggestsAFormThatIsAccepted) {
   }
 }
 
+// A long unreadable part is quoted only in part, cut before a UTF-8 character, never inside one.
+TEST(MkType, ALongRefusedPartIsQuotedInPartAndCutBetweenCharacters) {
+  const std::string tail(39, 'x');
+  const mktype t = readmktype("G2V " + tail + "\xc3\xa9\xc3\xa9 and more");
+  ASSERT_FALSE(t.ok);
+  EXPECT_EQ(t.reason, "cannot read \"" + tail + "\"... after \"G2V\"");
+  const mktype whole = readmktype("G2V " + tail + "y");
+  EXPECT_EQ(whole.reason, "cannot read \"" + tail + "y\" after \"G2V\"");
+}
+
 // A refusal clears the reading, so no caller can model a refused type by mistake, and a
 // reading leaves no reason behind.
 TEST(MkType, ARefusalCarriesNoReadingAndEmptyTextIsRefused) {
