@@ -1,9 +1,10 @@
 // Spectral types in MK notation as catalogues write them, read into the dialogue's letter,
 // subtype and class code, with a note of what the reading did or the reason it was refused.
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "console/console.h"
 #include "spectral/spectral.h"
 
 namespace quelmar {
@@ -175,7 +176,16 @@ bool readnumber(reader& r, double& value, bool& comma) {
   } else if (r.peek() == ',' && isdecimal(r.peek(1))) {
     comma = true;
   }
-  std::from_chars(r.s.data() + start, r.s.data() + r.at, value);
+  // The digits are read as the console reads a number, correctly rounded; leading zeros are
+  // left out so that only a number far beyond any subtype is cut to the buffer.
+  std::size_t first = start;
+  while (first + 1 < r.at && r.s[first] == '0' && isdecimal(r.s[first + 1]))
+    ++first;
+  char number[64];
+  const std::size_t n = std::min(r.at - first, sizeof number - 1);
+  std::memcpy(number, r.s.data() + first, n);
+  number[n] = '\0';
+  value = decimalvalue(number);
   return true;
 }
 

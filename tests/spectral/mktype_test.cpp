@@ -91,6 +91,7 @@ TEST(MkType, SubtypesAreTheDecimalsWrittenAndRangeMeansOfThem) {
       {"M0", 0},
       {"M10", 10},
       {"G9/K1", 10},
+      {"G0000000000000000000000000000000000000000000000000000000000000000000005V", 5},
   };
   for (const auto& c : cases) {
     const mktype t = readmktype(c.input);
