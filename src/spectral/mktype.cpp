@@ -162,20 +162,22 @@ const classform* readclass(reader& r) {
   return nullptr;
 }
 
-// The number at r's position: digits with an optional decimal part. Returns false when
-// there is none; a comma in the decimal point's place sets comma.
+// The number at r's position: digits with an optional decimal point and decimal part, or a
+// decimal point and digits ("5", "9.5", "2.", ".5", as star files have always taken them).
+// Returns false when there is none; a comma in the decimal point's place sets comma.
 bool readnumber(reader& r, double& value, bool& comma) {
   const std::size_t start = r.at;
   while (isdecimal(r.peek()))
     ++r.at;
-  if (r.at == start) return false;
-  if (r.peek() == '.' && isdecimal(r.peek(1))) {
+  const bool whole = r.at > start;
+  if (r.peek() == '.' && (whole || isdecimal(r.peek(1)))) {
     r.at += 1;
     while (isdecimal(r.peek()))
       ++r.at;
-  } else if (r.peek() == ',' && isdecimal(r.peek(1))) {
+  } else if (whole && r.peek() == ',' && isdecimal(r.peek(1))) {
     comma = true;
   }
+  if (r.at == start) return false;
   // The digits are read as the console reads a number, correctly rounded; leading zeros are
   // left out so that only a number far beyond any subtype is cut to the buffer.
   std::size_t first = start;
