@@ -36,7 +36,7 @@ constexpr notepart noteparts[] = {
 // Luminosity classes as written, longest first where one begins another, with the class used
 // and the dialogue's code for it.
 struct classform {
-  const char* written;
+  std::string_view written;
   const char* name;
   short code;
 };
@@ -48,7 +48,7 @@ constexpr classform classforms[] = {
 
 // Old notation: a lower-case prefix before the letter gives the class.
 struct prefixform {
-  const char* written;
+  std::string_view written;
   const char* name;
   short code;
 };
@@ -62,7 +62,7 @@ constexpr prefixform prefixforms[] = {
 // Peculiarity and abundance codes after the class, longest first where one begins another;
 // the abundance codes may carry an index ("CN-1", "Ba0.5").
 struct peculiarity {
-  const char* written;
+  std::string_view written;
   bool indexed;
 };
 constexpr peculiarity peculiarities[] = {
@@ -89,9 +89,11 @@ bool isletter(char c) {
   return c != '\0' && std::strchr("OBAFGKM", c) != nullptr;
 }
 
-bool startswith(std::string_view s, std::size_t at, const char* word) {
-  const std::size_t n = std::strlen(word);
-  return at <= s.size() && s.size() - at >= n && s.compare(at, n, word) == 0;
+bool startswith(std::string_view s, std::size_t at, std::string_view word) {
+  if (at > s.size() || s.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (s[at + i] != word[i]) return false;
+  return true;
 }
 
 // A part of the type between double quotes; a long part is cut after 40 bytes, at the start of
@@ -150,7 +152,7 @@ struct reader {
 const classform* readclass(reader& r) {
   for (const classform& c : classforms) {
     if (startswith(r.s, r.at, c.written)) {
-      r.at += std::strlen(c.written);
+      r.at += c.written.size();
       if (startswith(r.s, r.at, "ab")) {
         r.at += 2;
       } else if (r.peek() == 'a' || r.peek() == 'b') {
@@ -178,8 +180,29 @@ bool readnumber(reader& r, double& value, bool& comma) {
     comma = true;
   }
   if (r.at == start) return false;
-  // The digits are read as the console reads a number, correctly rounded; leading zeros are
-  // left out so that only a number far beyond any subtype is cut to the buffer.
+  // The value is the decimal written, correctly rounded, as the console reads it. With at most
+  // 15 digits and 22 decimals that is one division of two exactly held numbers, which IEEE
+  // arithmetic rounds correctly; longer numbers go to the console's reader. Leading zeros are
+  // left out there so that only a number far beyond any subtype is cut to its buffer.
+  constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  double digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (std::size_t i = start; i < r.at; ++i) {
+    if (r.s[i] == '.') {
+      point = true;
+      continue;
+    }
+    digits = digits * 10 + (r.s[i] - '0');
+    ++count;
+    decimals += point;
+  }
+  if (count <= 15 && decimals <= 22) {
+    value = digits / powers[decimals];
+    return true;
+  }
   std::size_t first = start;
   while (first + 1 < r.at && r.s[first] == '0' && isdecimal(r.s[first + 1]))
     ++first;
@@ -296,7 +319,7 @@ bool readcomponent(reader& r, mktype& t) {
   const prefixform* prefix = nullptr;
   r.skip();
   for (const prefixform& p : prefixforms) {
-    const std::size_t n = std::strlen(p.written);
+    const std::size_t n = p.written.size();
     if (startswith(r.s, r.at, p.written) && iscapital(r.peek(n))) {
       prefix = &p;
       r.at += n;
@@ -394,7 +417,7 @@ bool readcomponent(reader& r, mktype& t) {
       t.reason = cannotread(rest(r.s, r.at), rest(r.s.substr(0, r.at), 0));
       return false;
     }
-    r.at += std::strlen(found->written);
+    r.at += found->written.size();
     if (found->indexed) {
       reader index = r;
       if (index.peek() == '+' || index.peek() == '-') ++index.at;
@@ -412,8 +435,8 @@ bool typebegins(std::string_view s, std::size_t at) {
     ++at;
   if (at >= s.size()) return false;
   if (iscapital(s[at])) return true;
-  for (const char* p : {"sd", "d", "g", "c", "k"}) {
-    const std::size_t n = std::strlen(p);
+  for (std::string_view p : {"sd", "d", "g", "c", "k"}) {
+    const std::size_t n = p.size();
     if (startswith(s, at, p) && at + n < s.size() && iscapital(s[at + n])) return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "spectral/spectral.h"
 
 namespace quelmar {
@@ -97,6 +98,27 @@ TEST(MkType, SubtypesAreTheDecimalsWrittenAndRangeMeansOfThem) {
     const mktype t = readmktype(c.input);
     ASSERT_TRUE(t.ok) << c.input << ": " << t.reason;
     EXPECT_EQ(t.subtype, c.subtype) << c.input;
+  }
+}
+
+// Every subtype with up to three decimals, and a few with more digits than a double holds, has
+// the value the console's reader gives the same digits.
+TEST(MkType, SubtypesHaveTheValueTheConsoleReadsForTheSameDigits) {
+  std::vector<std::string> numbers;
+  char buffer[16];
+  for (int i = 0; i <= 10000; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%d.%03d", i / 1000, i % 1000);
+    numbers.push_back(buffer);
+  }
+  for (const char* more : {"9.99999999999999999", "0.1000000000000000055511151231257827",
+                           "3.14159265358979323846", "000000000000000007.5"})
+    numbers.push_back(more);
+  for (const std::string& number : numbers) {
+    const double expected = decimalvalue(number.c_str());
+    if (expected > 10) continue;
+    const mktype t = readmktype("G" + number + "V");
+    ASSERT_TRUE(t.ok) << number << ": " << t.reason;
+    EXPECT_EQ(t.subtype, expected) << number;
   }
 }
 
