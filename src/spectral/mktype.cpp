@@ -1,25 +1,15 @@
 // Spectral types in MK notation as catalogues write them, read into the dialogue's letter,
 // subtype and class code, with a note of what the reading did or the reason it was refused.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "console/console.h"
+#include "spectral/mktypeparts.h"
 #include "spectral/spectral.h"
 
 namespace quelmar {
 namespace {
 
-// What a reading did beyond reading the type as written, one bit each.
-enum : unsigned {
-  rangemean = 1u << 0,
-  firstclass = 1u << 1,
-  primary = 1u << 2,
-  hydrogentype = 1u << 3,
-  classassumed = 1u << 4,
-  subtypeassumed = 1u << 5,
-  marksdropped = 1u << 6,
-};
+using namespace mkparts;
 
 // The note's parts in the order they are joined, by "; ".
 struct notepart {
@@ -33,186 +23,7 @@ constexpr notepart noteparts[] = {
     {marksdropped, "marks dropped"},
 };
 
-// Luminosity classes as written, longest first where one begins another, with the class used
-// and the dialogue's code for it.
-struct classform {
-  std::string_view written;
-  const char* name;
-  short code;
-};
-constexpr classform classforms[] = {
-    {"ZAMS", "ZAMS", 5}, {"VII", "VII", 7}, {"VI", "VI", 6}, {"V", "V", 2},   {"IV", "IV", 4},
-    {"III", "III", 1},   {"II", "II", 8},   {"Iab", "I", 3}, {"Ia0", "I", 3}, {"Ia+", "I", 3},
-    {"Ia", "I", 3},      {"Ib", "I", 3},    {"I", "I", 3},   {"0", "I", 3},
-};
-
-// Old notation: a lower-case prefix before the letter gives the class.
-struct prefixform {
-  std::string_view written;
-  const char* name;
-  short code;
-};
-constexpr prefixform prefixforms[] = {
-    {"sd", "VI", 6},
-    {"d", "V", 2},
-    {"g", "III", 1},
-    {"c", "I", 3},
-};
-
-// Peculiarity and abundance codes after the class, longest first where one begins another;
-// the abundance codes may carry an index ("CN-1", "Ba0.5").
-struct peculiarity {
-  std::string_view written;
-  bool indexed;
-};
-constexpr peculiarity peculiarities[] = {
-    {"shell", false}, {"comp", false}, {"weak", false}, {"pec", false}, {"var", false},
-    {"nn", false},    {"wl", false},   {"wk", false},   {"e", false},   {"m", false},
-    {"n", false},     {"p", false},    {"s", false},    {"k", false},   {"v", false},
-    {"w", false},     {"f", false},    {"Si", true},    {"Sr", true},   {"Cr", true},
-    {"Eu", true},     {"Hg", true},    {"Mn", true},    {"He", true},   {"Ba", true},
-    {"CN", true},     {"Fe", true},    {"CH", true},    {"Ca", true},
-};
-
 constexpr const char* modelled = "only the letters O, B, A, F, G, K and M are modelled";
-
-bool isdecimal(char c) {
-  return c >= '0' && c <= '9';
-}
-bool iscapital(char c) {
-  return c >= 'A' && c <= 'Z';
-}
-bool ismark(char c) {
-  return c == ':' || c == '?' || c == '(' || c == ')';
-}
-bool isletter(char c) {
-  return c != '\0' && std::strchr("OBAFGKM", c) != nullptr;
-}
-
-bool startswith(std::string_view s, std::size_t at, std::string_view word) {
-  if (at > s.size() || s.size() - at < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (s[at + i] != word[i]) return false;
-  return true;
-}
-
-// A part of the type between double quotes; a long part is cut after 40 bytes, at the start of
-// a UTF-8 character, and the cut is shown by "..." after the quotes.
-std::string quoted(std::string_view part) {
-  constexpr std::size_t longest = 40;
-  std::size_t n = part.size();
-  if (n > longest) {
-    n = longest;
-    while (n > 0 && (static_cast<unsigned char>(part[n]) & 0xC0) == 0x80)
-      --n;
-  }
-  std::string q = "\"";
-  q.append(part.data(), n);
-  q += '"';
-  if (n < part.size()) q += "...";
-  return q;
-}
-
-// The text from at to the end, without the blanks at its end.
-std::string_view rest(std::string_view s, std::size_t at) {
-  std::string_view r = s.substr(at);
-  while (!r.empty() && r.back() == ' ')
-    r.remove_suffix(1);
-  return r;
-}
-
-// The reason for a part that no rule reads, with what was read before it.
-std::string cannotread(std::string_view part, std::string_view before) {
-  std::string reason = "cannot read " + quoted(part);
-  if (!before.empty()) reason += " after " + quoted(before);
-  return reason;
-}
-
-// A reading in progress: the text of one component, the position reached and the notes.
-struct reader {
-  std::string_view s;
-  std::size_t at = 0;
-  unsigned notes = 0;
-
-  char peek() const { return at < s.size() ? s[at] : '\0'; }
-  char peek(std::size_t ahead) const { return at + ahead < s.size() ? s[at + ahead] : '\0'; }
-  bool atend() const { return at >= s.size(); }
-
-  // Blanks and uncertainty marks between the parts of a type; the marks are noted.
-  void skip() {
-    while (at < s.size() && (s[at] == ' ' || ismark(s[at]))) {
-      if (s[at] != ' ') notes |= marksdropped;
-      ++at;
-    }
-  }
-};
-
-// A class written at r's position, or nullptr; the position moves past it and past a
-// subdivision "a", "b" or "ab" ("IIIb", "Va").
-const classform* readclass(reader& r) {
-  for (const classform& c : classforms) {
-    if (startswith(r.s, r.at, c.written)) {
-      r.at += c.written.size();
-      if (startswith(r.s, r.at, "ab")) {
-        r.at += 2;
-      } else if (r.peek() == 'a' || r.peek() == 'b') {
-        ++r.at;
-      }
-      return &c;
-    }
-  }
-  return nullptr;
-}
-
-// The number at r's position: digits with an optional decimal point and decimal part, or a
-// decimal point and digits ("5", "9.5", "2.", ".5", as star files have always taken them).
-// Returns false when there is none; a comma in the decimal point's place sets comma.
-bool readnumber(reader& r, double& value, bool& comma) {
-  const std::size_t start = r.at;
-  while (isdecimal(r.peek()))
-    ++r.at;
-  const bool whole = r.at > start;
-  if (r.peek() == '.' && (whole || isdecimal(r.peek(1)))) {
-    r.at += 1;
-    while (isdecimal(r.peek()))
-      ++r.at;
-  } else if (whole && r.peek() == ',' && isdecimal(r.peek(1))) {
-    comma = true;
-  }
-  if (r.at == start) return false;
-  // The value is the decimal written, correctly rounded, as the console reads it. With at most
-  // 15 digits and 22 decimals that is one division of two exactly held numbers, which IEEE
-  // arithmetic rounds correctly; longer numbers go to the console's reader. Leading zeros are
-  // left out there so that only a number far beyond any subtype is cut to its buffer.
-  constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  double digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (std::size_t i = start; i < r.at; ++i) {
-    if (r.s[i] == '.') {
-      point = true;
-      continue;
-    }
-    digits = digits * 10 + (r.s[i] - '0');
-    ++count;
-    decimals += point;
-  }
-  if (count <= 15 && decimals <= 22) {
-    value = digits / powers[decimals];
-    return true;
-  }
-  std::size_t first = start;
-  while (first + 1 < r.at && r.s[first] == '0' && isdecimal(r.s[first + 1]))
-    ++first;
-  char number[64];
-  const std::size_t n = std::min(r.at - first, sizeof number - 1);
-  std::memcpy(number, r.s.data() + first, n);
-  number[n] = '\0';
-  value = decimalvalue(number);
-  return true;
-}
 
 // The reason for a type whose letter is not one of the modelled ones.
 std::string letterreason(std::string_view s, std::size_t at) {
@@ -316,16 +127,8 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
 
 // A component of a type: prefix, letter, subtype, class, then peculiarity codes.
 bool readcomponent(reader& r, mktype& t) {
-  const prefixform* prefix = nullptr;
   r.skip();
-  for (const prefixform& p : prefixforms) {
-    const std::size_t n = p.written.size();
-    if (startswith(r.s, r.at, p.written) && iscapital(r.peek(n))) {
-      prefix = &p;
-      r.at += n;
-      break;
-    }
-  }
+  const classform* const prefix = readprefix(r);
   const std::size_t typeat = r.at;
   // Am-star notation: the types of the calcium K line, the hydrogen lines and the metallic
   // lines; the hydrogen type stands for the star.
@@ -406,24 +209,9 @@ bool readcomponent(reader& r, mktype& t) {
       ++r.at;
     }
     if (r.atend()) break;
-    const peculiarity* found = nullptr;
-    for (const peculiarity& p : peculiarities) {
-      if (startswith(r.s, r.at, p.written)) {
-        found = &p;
-        break;
-      }
-    }
-    if (found == nullptr) {
+    if (!readpeculiarity(r)) {
       t.reason = cannotread(rest(r.s, r.at), rest(r.s.substr(0, r.at), 0));
       return false;
-    }
-    r.at += found->written.size();
-    if (found->indexed) {
-      reader index = r;
-      if (index.peek() == '+' || index.peek() == '-') ++index.at;
-      double value = 0;
-      bool comma = false;
-      if (readnumber(index, value, comma)) r.at = index.at;
     }
   }
   return true;
