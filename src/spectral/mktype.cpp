@@ -210,7 +210,7 @@ bool readcomponent(reader& r, mktype& t) {
     }
     if (r.atend()) break;
     if (!readpeculiarity(r)) {
-      t.reason = cannotread(rest(r.s, r.at), rest(r.s.substr(0, r.at), 0));
+      t.reason = cannotread(rest(r.s, r.at), rest(r.s, 0));
       return false;
     }
   }
@@ -276,8 +276,7 @@ mktype readtext(std::string_view text) {
   r.s = s.substr(0, end);
   if (end < s.size()) {
     if (end == 0 || end + 1 >= s.size()) {
-      t.reason = cannotread(s.substr(end, 1), rest(s.substr(0, end), 0)) +
-                 ": a composite's \"+\" stands between two types";
+      t.reason = cannotread(s.substr(end, 1), s) + ": a composite's \"+\" stands between two types";
       return t;
     }
     r.notes |= primary;

@@ -66,10 +66,8 @@ std::string_view rest(std::string_view s, std::size_t at) {
   return r;
 }
 
-std::string cannotread(std::string_view part, std::string_view before) {
-  std::string reason = "cannot read " + quoted(part);
-  if (!before.empty()) reason += " after " + quoted(before);
-  return reason;
+std::string cannotread(std::string_view part, std::string_view within) {
+  return "cannot read " + quoted(part) + " in " + quoted(within);
 }
 
 const classform* readclass(reader& r) {

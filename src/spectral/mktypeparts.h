@@ -78,8 +78,8 @@ std::string quoted(std::string_view part);
 // The text of s from at to the end, without the blanks at its end.
 std::string_view rest(std::string_view s, std::size_t at);
 
-// The reason for a part that no rule reads, with what was read before it.
-std::string cannotread(std::string_view part, std::string_view before);
+// The reason for a part that no rule reads, with the type or component it stands in.
+std::string cannotread(std::string_view part, std::string_view within);
 
 // A class written at r's position, or nullptr; the position moves past it and past a
 // subdivision "a", "b" or "ab" ("IIIb", "Va").

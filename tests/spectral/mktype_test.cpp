@@ -144,9 +144,9 @@ TEST(MkType, ALongRefusedPartIsQuotedInPartAndCutBetweenCharacters) {
   const std::string tail(39, 'x');
   const mktype t = readmktype("G2V " + tail + "\xc3\xa9\xc3\xa9 and more");
   ASSERT_FALSE(t.ok);
-  EXPECT_EQ(t.reason, "cannot read \"" + tail + "\"... after \"G2V\"");
+  EXPECT_EQ(t.reason, "cannot read \"" + tail + "\"... in \"G2V " + tail.substr(0, 36) + "\"...");
   const mktype whole = readmktype("G2V " + tail + "y");
-  EXPECT_EQ(whole.reason, "cannot read \"" + tail + "y\" after \"G2V\"");
+  EXPECT_EQ(whole.reason, "cannot read \"" + tail + "y\" in \"G2V " + tail.substr(0, 36) + "\"...");
 }
 
 // A refusal clears the reading, so no caller can model a refused type by mistake, and a
