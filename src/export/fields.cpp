@@ -43,6 +43,12 @@ const char* chemistryof(int code) {
   return code >= 1 && code <= 6 ? chemistrynames[code - 1] : nullptr;
 }
 
+// What the heavy elements count as when mu is fitted (fit modes 1..3); none without a fit.
+const char* mufitof(int varymu) {
+  static constexpr const char* heavyelements[3] = {"metals", "iron", "uranium-238"};
+  return varymu >= 1 && varymu <= 3 ? heavyelements[varymu - 1] : nullptr;
+}
+
 const char* diagnosisname(diagnosiscode code) {
   switch (code) {
     case diagnosiscode::whitedwarf:
@@ -148,7 +154,7 @@ constexpr member<luminositymassradius> lmrmembers[] = {
     {"uncorrected_mass_fourth_power_law_Msun", &luminositymassradius::m4raw},
     {"radius_m", &luminositymassradius::xrstar},
     {"mass_kg", &luminositymassradius::xmstar},
-    {"lifetime_yr", &luminositymassradius::lifetime},
+    {"main_sequence_lifetime_yr", &luminositymassradius::lifetime},
 };
 
 constexpr member<centralconditions> centralmembers[] = {
@@ -161,14 +167,14 @@ constexpr member<centralconditions> centralmembers[] = {
     {"gas_pressure_Pa", &centralconditions::pgas},
     {"radiation_pressure_Pa", &centralconditions::pradiation},
     {"radiation_to_gas_pressure", &centralconditions::pratio},
-    {"temperature_K", &centralconditions::tc},
+    {"central_temperature_entered_K", &centralconditions::tcasentered},
     {"radiation_pressure_aT4_Pa", &centralconditions::centradpress},
     {"binding_energy_J", &centralconditions::omega},
 };
 
 // The central values of the fusion stage, after its composition.
 constexpr member<model> fusionstatemembers[] = {
-    {"central_temperature_K", &model::tc},
+    {"central_temperature_final_K", &model::tcfinal},
     {"fbeta", &model::fbeta},
     {"beta", &model::beta},
     {"central_radiation_pressure_Pa", &model::centradpress},
@@ -227,11 +233,11 @@ constexpr member<novamagnitudes> novamembers[] = {
 
 // The supernova's likelihoods, before its exponential core.
 constexpr member<supernovaassessment> likelihoodmembers[] = {
-    {"class_likelihood", &supernovaassessment::classlikelihood},
-    {"likelihood_soon", &supernovaassessment::likelihoodsoon},
-    {"max_age_yr", &supernovaassessment::maxage},
-    {"likelihood_per_year", &supernovaassessment::peryear},
-    {"likelihood_per_century", &supernovaassessment::percentury},
+    {"relative_likelihood_soon_in_class", &supernovaassessment::classlikelihood},
+    {"relative_likelihood_soon", &supernovaassessment::likelihoodsoon},
+    {"maximum_age_yr", &supernovaassessment::maxage},
+    {"rate_per_yr", &supernovaassessment::peryear},
+    {"rate_per_century", &supernovaassessment::percentury},
     {"observed_to_chiu", &supernovaassessment::observedtochiu},
     {"observed_to_cno", &supernovaassessment::observedtocno},
 };
@@ -250,7 +256,7 @@ constexpr member<supernovaassessment> effectmembers[] = {
     {"initial_magnitude_mag", &supernovaassessment::initialmagnitude},
     {"temperature_change_K", &supernovaassessment::temperaturechange},
     {"temperature_change_F", &supernovaassessment::temperaturechangef},
-    {"events_per_cm3", &supernovaassessment::events},
+    {"particle_events_per_cm3", &supernovaassessment::events},
     {"energy_erg", &supernovaassessment::energyergs},
     {"energy_J", &supernovaassessment::energyjoules},
 };
@@ -264,20 +270,18 @@ void input(Sink& sink, const description& in) {
   sink.number("visual_magnitude_mag", in.visualmag);
   sink.text("spectral_letter", &in.sp.spectcode, 1);
   sink.number("spectral_subtype", in.sp.spectnumber);
-  sink.integer("luminosity_class_code", in.sp.classification);
   text(sink, "luminosity_class", cls != nullptr ? cls->symbol : nullptr);
   text(sink, "luminosity_class_description", cls != nullptr ? cls->description : nullptr);
   sink.number("table_temperature_K", in.sp.surftemp);
   sink.number("surface_temperature_K", in.surfacetemp);
-  sink.integer("structure_code", in.starform);
   if (p != nullptr)
-    sink.number("polytropic_index", p->n);
+    sink.number("structure_n", p->n);
   else
-    sink.null("polytropic_index");
+    sink.null("structure_n");
   text(sink, "gamma", p != nullptr ? p->gamma : nullptr);
-  sink.integer("chemistry_code", in.abuncode);
+  sink.integer("chemistry_choice", in.abuncode);
   text(sink, "chemistry", chemistryof(in.abuncode));
-  sink.integer("mu_fit_code", in.varymu);
+  text(sink, "mu_fit_heavy_elements", mufitof(in.varymu));
   numbers(sink, in.chem, compositionmembers);
   sink.endobject();
 }
@@ -411,7 +415,7 @@ void writemodel(Sink& sink, int index, const model& m) {
   group(sink, "luminosity_mass_radius", m.lmr, lmrmembers);
   group(sink, "central_conditions", m.central, centralmembers);
   fusionstate(sink, m);
-  group(sink, "lifetimes", m.life, lifetimemembers);
+  group(sink, "main_sequence_lifetimes", m.life, lifetimemembers);
   sink.boolean("progenitor", m.progenitor);
   fusion(sink, m);
   fit(sink, m.fit);

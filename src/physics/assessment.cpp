@@ -37,7 +37,7 @@ void assesstable(model& m) {
   m.diag.degenrelativistic = false;
   for (int row = 0; row < m.rows; ++row) {
     tablerow& v = m.table[row];
-    v = tablerowat(m.in.starform, m.central.pressurecentral, m.tc, m.central.densitycentral,
+    v = tablerowat(m.in.starform, m.central.pressurecentral, m.tcfinal, m.central.densitycentral,
                    m.lmr.xrstar, row);
     v.degencode = degeneracycode(v.ro, v.t, m.chem.x);
     if (v.degencode == 1) m.diag.degenrelativistic = true;
@@ -111,8 +111,8 @@ void assesssupernova(model& m) {
   for (lightcurvepoint& point : s.lightcurve) {
     const double dau2 = d * scale / au;
     double snlum = dau2 * dau2;
-    snlum = crexp((-26.72 - (lightcurvemagnitude(gd) + mvis0)) * 0.921034) * snlum;
-    double mvis = -26.72 - 5.0 * crlog10(au / (d * scale));
+    snlum = crexp((sunvisualmag - (lightcurvemagnitude(gd) + mvis0)) * 0.921034) * snlum;
+    double mvis = sunvisualmag - 5.0 * crlog10(au / (d * scale));
     mvis = mvis - 2.5 * crlog10(snlum);
     // A magnitude that is not a number is not brighter than the moon.
     point = {gd, snlum, mvis, mvis < -12.0};
@@ -125,7 +125,7 @@ void assessnova(model& m) {
   m.nova.classicalnova = -40.725 - 5.0 * crlog10(lightyearsperau / d);
   m.nova.supernova = supernovamagnitude(d);
   const double f = au / (d * scale);
-  m.nova.brightestnova = -26.72 - 2.5 * crlog10(f * 300000.0 * f);
+  m.nova.brightestnova = sunvisualmag - 2.5 * crlog10(f * 300000.0 * f);
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ uniformcore uniformcoreof(const model& m) {
   double smallesterror = 1e55;
 
   const double ro = m.central.densitycentral;
-  const double t = m.tc;
+  const double t = m.tcfinal;
   core.temperature = t;
   core.density = ro;
   core.pressure = ro / (mu * mh) * k * t;
@@ -258,7 +258,7 @@ void assessmodel(model& m) {
 
   // For the structures other than n = 3 beta is 1, so the central pressure is all gas
   // pressure and the radiation pressure aT**4/3 is formed from the final central temperature.
-  const double tcentre = m.tc;
+  const double tcentre = m.tcfinal;
   m.centradpress = 0.3333333333333333 * a * tcentre * tcentre * tcentre * tcentre;
   m.centradratio = m.centradpress / m.central.pressurecentral;
 

@@ -127,7 +127,7 @@ void writeoutputs(reportout& out, int i, const model& m) {
     put(out, "Central Radiation pressure = %e Newtons/m**2.\n", m.centradpress);
     put(out, "Central Rad_Pressure/Central_gas_pressure = %e.\n", m.centradratio);
   }
-  put(out, "Central temperature = %e degrees Kelvin.\n", m.tc);
+  put(out, "Central temperature = %e degrees Kelvin.\n", m.tcfinal);
   put(out, "Stellar gravitational Binding Energy = %e Joules.\n", cc.omega);
   put(out, " \n");
 

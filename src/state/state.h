@@ -41,6 +41,10 @@ constexpr double schwarzexponent = 2.409;
 constexpr double zombecklifetime = 1.3e10;      // Zombeck, exponent 2.5 (sqrt to the 5th)
 constexpr double brasklifetime = 9920000000.0;  // Brask, exponent 2
 constexpr double suntemperature = 5770.0;       // the Sun's surface temperature, K
+constexpr double sunbolometricmag = 4.761176;   // the Sun's absolute bolometric magnitude
+constexpr double sunvisualmag = -26.72;         // the Sun's apparent visual magnitude from 1 AU
+constexpr double ln10 = 2.302585;               // ln 10 to six decimals, as the laws use it
+constexpr double masslawexponent = 3.409;       // the best mass-luminosity law L = M**3.409
 
 // ---- Sizes
 // ---------------------------------------------------------------------------------------
@@ -58,7 +62,6 @@ struct spectral {
   double spectnumber;       // spectral subtype, 0.0 to 10.0
   short classification;     // luminosity class code 1..8
   double surftemp;          // surface temperature looked up for the type, K
-  short equiv;              // always 0
   char starname[namesize];  // star name, one word of at most 49 bytes
 };
 
@@ -115,7 +118,7 @@ struct centralconditions {
   double pgas;               // central gas pressure, N/m**2
   double pradiation;         // central radiation pressure, N/m**2
   double pratio;             // radiation pressure / gas pressure
-  double tc;                 // central temperature, K
+  double tcasentered;        // central temperature of the entered composition, K (the listing's)
   double centradpress;       // a Tc**4 / 3, the radiation pressure of n != 3, N/m**2
   double omega;              // gravitational binding energy (positive), J
 };
@@ -262,9 +265,9 @@ struct model {
   // The state of the fusion luminosities: the entered composition, or the fit's best trial,
   // with the central temperature and Eddington quantity that go with it.
   composition chem;
-  double tc;     // central temperature, K
-  double fbeta;  // (1 - beta)/beta**4
-  double beta;   // gas / total pressure
+  double tcfinal;  // central temperature of that composition, K (the report's and the profile's)
+  double fbeta;    // (1 - beta)/beta**4
+  double beta;     // gas / total pressure
   fusionluminosities fusion;
   bool densityunderestimated;  // the screened Chiu luminosity falls short of the observed one
   luminosityprofile profile;   // of the last integration (the fit's last trial)

@@ -360,7 +360,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
     cc.pratio = 0;
   }
   const double tcentral = centraltemperature(mu, cc.densitycentral, beta, p);
-  cc.tc = tcentral;
+  cc.tcasentered = tcentral;
   cc.centradpress = 0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral;
   cc.omega = pc.bindingcoefficient * mm * mm / rr;
   return cc;
@@ -370,12 +370,12 @@ centralconditions centralconditionsof(const description& in, const luminositymas
 // screened pp luminosity is nearest the observed luminosity; the first wins ties.
 void fusionstage(model& md) {
   md.chem = md.in.chem;
-  md.tc = md.central.tc;
+  md.tcfinal = md.central.tcasentered;
   md.fbeta = md.central.fbeta;
   md.beta = md.central.beta;
   md.fit = {};
   if (md.in.varymu == 0) {
-    nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tc, md.lmr.xrstar,
+    nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tcfinal, md.lmr.xrstar,
                       md.fusion, md.profile);
   } else {
     const double cz = zcoefficient(md.in.varymu);
@@ -387,9 +387,9 @@ void fusionstage(model& md) {
     md.fit.leasterror = 1e30;
     composition save = md.chem;
     fusionluminosities savefusion = {};
-    double savetc = md.tc, savefbeta = md.fbeta, savebeta = md.beta;
+    double savetc = md.tcfinal, savefbeta = md.fbeta, savebeta = md.beta;
     for (int vmui = 0; vmui < 20; ++vmui) {
-      nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tc, md.lmr.xrstar,
+      nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tcfinal, md.lmr.xrstar,
                         md.fusion, md.profile);
       const double error =
           std::sqrt((md.fusion.chiu - md.lmr.bclratio) * (md.fusion.chiu - md.lmr.bclratio));
@@ -403,7 +403,7 @@ void fusionstage(model& md) {
       if (better || vmui == 0) {
         save = md.chem;
         savefusion = md.fusion;
-        savetc = md.tc, savefbeta = md.fbeta, savebeta = md.beta;
+        savetc = md.tcfinal, savefbeta = md.fbeta, savebeta = md.beta;
       }
       md.chem.x = md.chem.x - md.fit.deltax;
       md.chem.y = 1 - md.chem.z - md.chem.x;
@@ -411,7 +411,7 @@ void fusionstage(model& md) {
       md.fbeta =
           eddingtonquantity(md.chem.mu, md.central.pressurecentral, md.central.densitycentral);
       const double beta = findbeta(md.fbeta);
-      md.tc = centraltemperature(md.chem.mu, md.central.densitycentral, beta,
+      md.tcfinal = centraltemperature(md.chem.mu, md.central.densitycentral, beta,
                                  md.central.pressurecentral);
     }
     // The unscreened Chiu luminosity is not saved: it stays the last trial's.
@@ -419,7 +419,7 @@ void fusionstage(model& md) {
     md.chem = save;
     md.fusion = savefusion;
     md.fusion.unchiu = unchiu;
-    md.tc = savetc, md.fbeta = savefbeta, md.beta = savebeta;
+    md.tcfinal = savetc, md.fbeta = savefbeta, md.beta = savebeta;
   }
   md.densityunderestimated = md.fusion.chiu < md.lmr.bclratio;
 }

@@ -56,7 +56,6 @@ void compare(comparer& c, const spectral& a, const spectral& b) {
   FIELD(spectnumber);
   FIELD(classification);
   FIELD(surftemp);
-  FIELD(equiv);
   // The name as a string: bytes after its terminating zero are not part of it.
   if (std::strncmp(a.starname, b.starname, namesize) != 0) c.differs("starname");
 }
@@ -110,7 +109,7 @@ void compare(comparer& c, const centralconditions& a, const centralconditions& b
   FIELD(pgas);
   FIELD(pradiation);
   FIELD(pratio);
-  FIELD(tc);
+  FIELD(tcasentered);
   FIELD(centradpress);
   FIELD(omega);
 }
@@ -241,7 +240,7 @@ void compare(comparer& c, const model& a, const model& b) {
   c.record("lmr", a.lmr, b.lmr);
   c.record("central", a.central, b.central);
   c.record("chem", a.chem, b.chem);
-  FIELD(tc);
+  FIELD(tcfinal);
   FIELD(fbeta);
   FIELD(beta);
   c.record("fusion", a.fusion, b.fusion);
