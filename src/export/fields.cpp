@@ -63,38 +63,14 @@ const char* diagnosisname(diagnosiscode code) {
   return "";
 }
 
-// The diagnosis in the report's own words, one paragraph.
-std::string diagnosistext(const model& m) {
-  const diagnosis& g = m.diag;
+// The diagnosis paragraph in one line: its lines joined by blanks, the blank lines left out.
+std::string diagnosistext(const diagnosis& g) {
   std::string t;
-  switch (g.code) {
-    case diagnosiscode::whitedwarf:
-    case diagnosiscode::whitedwarfunderluminous:
-      t = "The star shows central relativistic degeneracy, and is a white dwarf, class VII or Vc.";
-      if (g.code == diagnosiscode::whitedwarfunderluminous)
-        t += " This is the reason the star seems to be underluminous according to the Clayton "
-             "pp-fusion formulae.";
-      break;
-    case diagnosiscode::overluminous:
-      t = "The star is overluminous according to the ";
-      if (const polytrope* p = polytropeof(m.in.starform)) {
-        t += "n=";
-        t += p->name;
-        t += ", gamma=";
-        t += p->gamma;
-        t += " ";
-      }
-      t += "polytropic structural hypothesis, because the model is not centrally dense enough. "
-           "The star is actually denser at the center than the model. A model with a higher "
-           "polytropic index n may be required to improve the stellar structure description.";
-      break;
-    case diagnosiscode::underluminous:
-      t = "The star is underluminous for the current model star structural hypothesis because "
-          "the model central density is too high. This means that the polytropic index n is too "
-          "high, so that the model is denser in the center than in the star.";
-      break;
+  for (int line = 0; line < g.linecount && line < diagnosislines; ++line) {
+    if (g.lines[line] == nullptr || g.lines[line][0] == '\0') continue;
+    if (!t.empty()) t += ' ';
+    t += g.lines[line];
   }
-  if (g.exactfit) t += " The model hypothesis fits the star exactly.";
   return t;
 }
 
@@ -323,8 +299,7 @@ void uniform(Sink& sink, const uniformcore& c) {
   sink.beginobject("uniform_core");
   sink.integer("winning_trial", c.winner);
   sink.number("radius_ratio", c.ratio);
-  // As the report judges it: a core beyond 0.99 of the star, by the winning trial.
-  sink.boolean("fails", c.winner > 990);
+  sink.boolean("fails", c.fails);
   numbers(sink, c, uniformcoremembers);
   sink.endobject();
 }
@@ -332,7 +307,7 @@ void uniform(Sink& sink, const uniformcore& c) {
 template <typename Sink>
 void diagnosed(Sink& sink, const model& m) {
   const diagnosis& g = m.diag;
-  const std::string t = diagnosistext(m);
+  const std::string t = diagnosistext(g);
   sink.beginobject("diagnosis");
   text(sink, "code", diagnosisname(g.code));
   sink.text("text", t.data(), t.size());
@@ -374,8 +349,7 @@ void supernova(Sink& sink, const model& m) {
 template <typename Sink>
 void profile(Sink& sink, const model& m) {
   const int rows = m.rows < 0 ? 0 : (m.rows > profilerows ? profilerows : m.rows);
-  // The fusion integration partitions the luminosity of every row but the last two.
-  const int partitioned = rows - 2;
+  const int partitioned = m.partitionrows;
   sink.beginarray("profile");
   for (int row = 0; row < rows; ++row) {
     const tablerow& v = m.table[row];

@@ -35,7 +35,7 @@ void writeluminositymassradius(console& con, int j, const model& m) {
 
 void writecentralconditions(console& con, const model& m) {
   const centralconditions& cc = m.central;
-  const bool eddington = m.in.starform == 0;  // radiation pressure is treated for n = 3 only
+  const bool eddington = cc.eddington;
   say(con, "Average density=%e kg/m**3. ", cc.avgdensity);
   say(con, "Central density=%e kg/m**3.\n", cc.densitycentral);
   say(con, "Central total pressure = %e Newtons/m**2.\n", cc.pressurecentral);

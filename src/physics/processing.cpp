@@ -84,6 +84,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   const double mm = lmr.xmstar;
   const polytrope& poly = polytropes[in.starform];
   const bool eddington = in.starform == 0;  // radiation pressure is treated for n = 3 only
+  cc.eddington = eddington;
 
   cc.avgdensity = mm / (4.0 / 3.0 * 3.14159 * rr * rr * rr);
   cc.densitycentral = cc.avgdensity * poly.densityratio;

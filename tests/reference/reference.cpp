@@ -360,6 +360,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
     cc.pratio = 0;
   }
   const double tcentral = centraltemperature(mu, cc.densitycentral, beta, p);
+  cc.eddington = eddington;
   cc.tcasentered = tcentral;
   cc.centradpress = 0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral;
   cc.omega = pc.bindingcoefficient * mm * mm / rr;
@@ -389,8 +390,8 @@ void fusionstage(model& md) {
     fusionluminosities savefusion = {};
     double savetc = md.tcfinal, savefbeta = md.fbeta, savebeta = md.beta;
     for (int vmui = 0; vmui < 20; ++vmui) {
-      nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tcfinal, md.lmr.xrstar,
-                        md.fusion, md.profile);
+      nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tcfinal,
+                        md.lmr.xrstar, md.fusion, md.profile);
       const double error =
           std::sqrt((md.fusion.chiu - md.lmr.bclratio) * (md.fusion.chiu - md.lmr.bclratio));
       // The first trial is always kept, so that it is what is restored when no trial's
@@ -412,7 +413,7 @@ void fusionstage(model& md) {
           eddingtonquantity(md.chem.mu, md.central.pressurecentral, md.central.densitycentral);
       const double beta = findbeta(md.fbeta);
       md.tcfinal = centraltemperature(md.chem.mu, md.central.densitycentral, beta,
-                                 md.central.pressurecentral);
+                                      md.central.pressurecentral);
     }
     // The unscreened Chiu luminosity is not saved: it stays the last trial's.
     const double unchiu = md.fusion.unchiu;
