@@ -263,10 +263,11 @@ void replaytrials(const model& m, double cz, replay& out) {
   }
 }
 
+// Every structure, n = 4 (star files) included.
 TEST_F(ProcessingTest, FitKeepsTheClosestTrialForEveryStructureAndMode) {
   const double cz[4] = {0, 0.5, 0.48214, 0.391};
   static replay r;
-  for (short form = 0; form < 3; ++form) {
+  for (short form = 0; form < 4; ++form) {
     for (short mode = 1; mode <= 3; ++mode) {
       SCOPED_TRACE(testing::Message() << "structure " << form << ", mode " << mode);
       description in = sunlike(form, 0.979, 0.001, 0.02, cz[mode]);

@@ -100,6 +100,7 @@ void compare(comparer& c, const luminositymassradius& a, const luminositymassrad
 }
 
 void compare(comparer& c, const centralconditions& a, const centralconditions& b) {
+  FIELD(eddington);
   FIELD(avgdensity);
   FIELD(densitycentral);
   FIELD(pressurecentral);
@@ -157,10 +158,12 @@ void compare(comparer& c, const tablerow& a, const tablerow& b) {
   FIELD(t);
   FIELD(p);
   FIELD(degencode);
+  FIELD(burning);
 }
 
 void compare(comparer& c, const uniformcore& a, const uniformcore& b) {
   FIELD(winner);
+  FIELD(fails);
   FIELD(ratio);
   FIELD(radius);
   FIELD(temperature);
@@ -186,6 +189,9 @@ void compare(comparer& c, const diagnosis& a, const diagnosis& b) {
   FIELD(observedtochiu);
   FIELD(maxlum);
   FIELD(minlum);
+  FIELD(linecount);
+  for (int i = 0; i < a.linecount && i < diagnosislines; ++i)
+    if (std::strcmp(a.lines[i], b.lines[i]) != 0) c.differs("lines");
 }
 
 void compare(comparer& c, const luminosityratios& a, const luminosityratios& b) {
@@ -253,6 +259,7 @@ void compare(comparer& c, const model& a, const model& b) {
   FIELD(centradratio);
   c.record("life", a.life, b.life);
   FIELD(rows);
+  FIELD(partitionrows);
   for (int i = 0; i < profilerows; ++i)
     c.record("table[" + std::to_string(i) + "]", a.table[i], b.table[i]);
   c.record("core", a.core, b.core);
