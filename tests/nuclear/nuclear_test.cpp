@@ -110,8 +110,8 @@ class IntegrationTest : public ::testing::Test {
   }
   // The fusion integration of m into its luminosities and profile.
   static void integrate(model& m) {
-    nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal, m.lmr.xrstar, m.fusion,
-                      m.profile);
+    nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal, m.lmr.xrstar,
+                      m.fusion, m.profile);
   }
   static void expectallfinite(const fusionluminosities& f, bool nonnegative) {
     const double all[7] = {f.phillips, f.schwarz, f.chiu, f.unchiu, f.clayton, f.cno, f.helium};

@@ -198,7 +198,8 @@ TEST_F(ReportTest, DegeneracyCodeOfTheCentreRow) {
       {0.0031, 1e4, 0.75, 0},
   };
   for (const auto& c : cases) {
-    m().central.densitycentral = c.rhoc, m().tcfinal = m().central.tcasentered = c.tc, m().chem.x = c.x;
+    m().central.densitycentral = c.rhoc, m().tcfinal = m().central.tcasentered = c.tc,
+    m().chem.x = c.x;
     const Lines rows = profilerowsof(report());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(codeof(rows[0]), c.code) << c.rhoc << " kg/m**3, " << c.tc << " K, X " << c.x;
