@@ -45,7 +45,7 @@ const char* chemistryof(int code) {
 
 // What the heavy elements count as when mu is fitted (fit modes 1..3); none without a fit.
 const char* mufitof(int varymu) {
-  static constexpr const char* heavyelements[3] = {"metals", "iron", "uranium-238"};
+  static constexpr const char* heavyelements[3] = {"metals", "iron", "U-238"};
   return varymu >= 1 && varymu <= 3 ? heavyelements[varymu - 1] : nullptr;
 }
 

@@ -385,7 +385,7 @@ TEST(JsonExport, EveryValueReadsBackAsTheRunsOwnDouble) {
       ASSERT_GE(m.in.sp.classification, 1);
       ASSERT_LE(m.in.sp.classification, 8);
       EXPECT_EQ(mj.at("/input/luminosity_class"_json_pointer), classes[m.in.sp.classification - 1]);
-      static const char* const heavyelements[] = {"metals", "iron", "uranium-238"};
+      static const char* const heavyelements[] = {"metals", "iron", "U-238"};
       const json& heavy = mj.at("/input/mu_fit_heavy_elements"_json_pointer);
       if (m.in.varymu == 0)
         EXPECT_TRUE(heavy.is_null());
