@@ -29,7 +29,9 @@ double zcoefficient(int varymu);
 luminositymassradius luminositymassradiusof(const description& in);
 centralconditions centralconditionsof(const description& in, const luminositymassradius& lmr);
 void fusionstage(model& m);  // the fusion luminosities, fitting mu for varymu 1..3
-void assessmodel(model& m);  // profile rows, cores, diagnosis, supernova and nova
+// Profile rows with their degeneracy and burning stages, the partition's row count, the cores
+// and whether the uniform one fails, the diagnosis with its paragraph, supernova and nova.
+void assessmodel(model& m);
 
 // Electron degeneracy of matter of density ro (kg/m**3), temperature t (K) and hydrogen
 // fraction x: 1 relativistic, 2 non-relativistic, 0 none (always 0 at ro <= 0.003).
