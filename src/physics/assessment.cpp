@@ -326,8 +326,7 @@ void assessmodel(model& m) {
 
   // For the structures other than n = 3 beta is 1, so the central pressure is all gas
   // pressure and the radiation pressure aT**4/3 is formed from the final central temperature.
-  const double tcentre = m.tcfinal;
-  m.centradpress = 0.3333333333333333 * a * tcentre * tcentre * tcentre * tcentre;
+  m.centradpress = radiationpressure(m.tcfinal);
   m.centradratio = m.centradpress / m.central.pressurecentral;
 
   const double mass = m.lmr.bcmratiobest;

@@ -20,6 +20,9 @@ double bolometric(double xt);
 // Mean molecular weight of X, Y, Z with heavy-element coefficient cz (0.5, 0.48214, 0.391).
 double molecularweight(double x, double y, double z, double cz);
 
+// Radiation pressure a T**4 / 3 at temperature t (K), N/m**2.
+double radiationpressure(double t);
+
 // Heavy-element coefficient of mu for chemistry mode varymu: 0.5 for ordinary metals (0, 1),
 // 0.48214 for iron (2), 0.391 for uranium-238 (3).
 double zcoefficient(int varymu);

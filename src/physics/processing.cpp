@@ -41,6 +41,10 @@ double molecularweight(double x, double y, double z, double cz) {
   return 1 / (2 * x + 0.75 * y + cz * z);
 }
 
+double radiationpressure(double t) {
+  return 0.3333333333333333 * a * t * t * t * t;
+}
+
 double zcoefficient(int varymu) {
   switch (varymu) {
     case 2:
@@ -108,8 +112,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
     cc.pratio = 0;
   }
   cc.tcasentered = centraltemperature(mu, cc.densitycentral, beta, p);
-  const double tcentral = cc.tcasentered;
-  cc.centradpress = 0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral;
+  cc.centradpress = radiationpressure(cc.tcasentered);
   cc.omega = poly.bindingcoefficient * mm * mm / rr;
   return cc;
 }
