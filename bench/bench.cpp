@@ -67,17 +67,6 @@ void BM_cuberoot(benchmark::State& state) {
 }
 BENCHMARK(BM_cuberoot);
 
-void BM_cuberoot_reference(benchmark::State& state) {
-  for (auto _ : state) {
-    for (int i = 0; i < 34; ++i) {
-      benchmark::DoNotOptimize(reference::cuberoot(roots.inverse[i]));
-      benchmark::DoNotOptimize(reference::cuberoot(roots.t6[i]));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 68);
-}
-BENCHMARK(BM_cuberoot_reference);
-
 void BM_cuberoots_batch(benchmark::State& state) {
   double out[34];
   for (auto _ : state) {
@@ -97,15 +86,6 @@ void BM_nthroot10(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 34);
 }
 BENCHMARK(BM_nthroot10);
-
-void BM_nthroot10_reference(benchmark::State& state) {
-  for (auto _ : state) {
-    for (double v : roots.t6)
-      benchmark::DoNotOptimize(reference::nthroot(v, 10));
-  }
-  state.SetItemsProcessed(state.iterations() * 34);
-}
-BENCHMARK(BM_nthroot10_reference);
 
 void BM_nthroots10_batch(benchmark::State& state) {
   double out[34];
@@ -127,15 +107,15 @@ model onemodel(short form) {
   m.lmr = luminositymassradiusof(m.in);
   m.central = centralconditionsof(m.in, m.lmr);
   m.chem = m.in.chem;
-  m.tc = m.central.tc;
+  m.tcfinal = m.central.tcasentered;
   return m;
 }
 
 void BM_nuclearluminosity(benchmark::State& state) {
   model m = onemodel(static_cast<short>(state.range(0)));
   for (auto _ : state) {
-    nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tc, m.lmr.xrstar, m.fusion,
-                      m.profile);
+    nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal, m.lmr.xrstar,
+                      m.fusion, m.profile);
     benchmark::ClobberMemory();
   }
 }
@@ -144,7 +124,7 @@ BENCHMARK(BM_nuclearluminosity)->DenseRange(0, 3)->ArgName("structure");
 void BM_nuclearluminosity_reference(benchmark::State& state) {
   model m = onemodel(static_cast<short>(state.range(0)));
   for (auto _ : state) {
-    reference::nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tc,
+    reference::nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal,
                                  m.lmr.xrstar, m.fusion, m.profile);
     benchmark::ClobberMemory();
   }
@@ -162,16 +142,6 @@ void BM_computerun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_computerun)->Unit(benchmark::kMillisecond);
-
-void BM_computerun_reference(benchmark::State& state) {
-  run r;
-  for (auto _ : state) {
-    enterheavyrun(r);
-    reference::computerun(r);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_computerun_reference)->Unit(benchmark::kMillisecond);
 
 // The console listing of the computed heavy run, printed to /dev/null.
 void BM_writelisting(benchmark::State& state) {

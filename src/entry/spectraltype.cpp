@@ -150,7 +150,6 @@ bool askspectraltype(console& con, int i, description& m) {
   short spectclass = 0;
   if (!askclass(con, i, m, spectclass)) return false;
   m.sp.classification = spectclass;
-  m.sp.equiv = 0;
   m.sp.surftemp = templookup2(spect, dspectnum, spectclass);
   m.surfacetemp = m.sp.surftemp;
   if (m.sp.surftemp == 0) {

@@ -9,7 +9,7 @@ namespace quelmar {
 namespace {
 
 constexpr const char* schemaname = "quelmar-run";
-constexpr int schemaversion = 1;
+constexpr int schemaversion = 2;  // 2: the keys renamed to say what they hold
 
 }  // namespace
 

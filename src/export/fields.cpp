@@ -43,6 +43,12 @@ const char* chemistryof(int code) {
   return code >= 1 && code <= 6 ? chemistrynames[code - 1] : nullptr;
 }
 
+// What the heavy elements count as when mu is fitted (fit modes 1..3); none without a fit.
+const char* mufitof(int varymu) {
+  static constexpr const char* heavyelements[3] = {"metals", "iron", "U-238"};
+  return varymu >= 1 && varymu <= 3 ? heavyelements[varymu - 1] : nullptr;
+}
+
 const char* diagnosisname(diagnosiscode code) {
   switch (code) {
     case diagnosiscode::whitedwarf:
@@ -57,38 +63,14 @@ const char* diagnosisname(diagnosiscode code) {
   return "";
 }
 
-// The diagnosis in the report's own words, one paragraph.
-std::string diagnosistext(const model& m) {
-  const diagnosis& g = m.diag;
+// The diagnosis paragraph in one line: its lines joined by blanks, the blank lines left out.
+std::string diagnosistext(const diagnosis& g) {
   std::string t;
-  switch (g.code) {
-    case diagnosiscode::whitedwarf:
-    case diagnosiscode::whitedwarfunderluminous:
-      t = "The star shows central relativistic degeneracy, and is a white dwarf, class VII or Vc.";
-      if (g.code == diagnosiscode::whitedwarfunderluminous)
-        t += " This is the reason the star seems to be underluminous according to the Clayton "
-             "pp-fusion formulae.";
-      break;
-    case diagnosiscode::overluminous:
-      t = "The star is overluminous according to the ";
-      if (const polytrope* p = polytropeof(m.in.starform)) {
-        t += "n=";
-        t += p->name;
-        t += ", gamma=";
-        t += p->gamma;
-        t += " ";
-      }
-      t += "polytropic structural hypothesis, because the model is not centrally dense enough. "
-           "The star is actually denser at the center than the model. A model with a higher "
-           "polytropic index n may be required to improve the stellar structure description.";
-      break;
-    case diagnosiscode::underluminous:
-      t = "The star is underluminous for the current model star structural hypothesis because "
-          "the model central density is too high. This means that the polytropic index n is too "
-          "high, so that the model is denser in the center than in the star.";
-      break;
+  for (int line = 0; line < g.linecount && line < diagnosislines; ++line) {
+    if (g.lines[line] == nullptr || g.lines[line][0] == '\0') continue;
+    if (!t.empty()) t += ' ';
+    t += g.lines[line];
   }
-  if (g.exactfit) t += " The model hypothesis fits the star exactly.";
   return t;
 }
 
@@ -148,7 +130,7 @@ constexpr member<luminositymassradius> lmrmembers[] = {
     {"uncorrected_mass_fourth_power_law_Msun", &luminositymassradius::m4raw},
     {"radius_m", &luminositymassradius::xrstar},
     {"mass_kg", &luminositymassradius::xmstar},
-    {"lifetime_yr", &luminositymassradius::lifetime},
+    {"main_sequence_lifetime_yr", &luminositymassradius::lifetime},
 };
 
 constexpr member<centralconditions> centralmembers[] = {
@@ -161,14 +143,14 @@ constexpr member<centralconditions> centralmembers[] = {
     {"gas_pressure_Pa", &centralconditions::pgas},
     {"radiation_pressure_Pa", &centralconditions::pradiation},
     {"radiation_to_gas_pressure", &centralconditions::pratio},
-    {"temperature_K", &centralconditions::tc},
+    {"central_temperature_entered_K", &centralconditions::tcasentered},
     {"radiation_pressure_aT4_Pa", &centralconditions::centradpress},
     {"binding_energy_J", &centralconditions::omega},
 };
 
 // The central values of the fusion stage, after its composition.
 constexpr member<model> fusionstatemembers[] = {
-    {"central_temperature_K", &model::tc},
+    {"central_temperature_final_K", &model::tcfinal},
     {"fbeta", &model::fbeta},
     {"beta", &model::beta},
     {"central_radiation_pressure_Pa", &model::centradpress},
@@ -227,11 +209,11 @@ constexpr member<novamagnitudes> novamembers[] = {
 
 // The supernova's likelihoods, before its exponential core.
 constexpr member<supernovaassessment> likelihoodmembers[] = {
-    {"class_likelihood", &supernovaassessment::classlikelihood},
-    {"likelihood_soon", &supernovaassessment::likelihoodsoon},
-    {"max_age_yr", &supernovaassessment::maxage},
-    {"likelihood_per_year", &supernovaassessment::peryear},
-    {"likelihood_per_century", &supernovaassessment::percentury},
+    {"relative_likelihood_soon_in_class", &supernovaassessment::classlikelihood},
+    {"relative_likelihood_soon", &supernovaassessment::likelihoodsoon},
+    {"maximum_age_yr", &supernovaassessment::maxage},
+    {"rate_per_yr", &supernovaassessment::peryear},
+    {"rate_per_century", &supernovaassessment::percentury},
     {"observed_to_chiu", &supernovaassessment::observedtochiu},
     {"observed_to_cno", &supernovaassessment::observedtocno},
 };
@@ -250,7 +232,7 @@ constexpr member<supernovaassessment> effectmembers[] = {
     {"initial_magnitude_mag", &supernovaassessment::initialmagnitude},
     {"temperature_change_K", &supernovaassessment::temperaturechange},
     {"temperature_change_F", &supernovaassessment::temperaturechangef},
-    {"events_per_cm3", &supernovaassessment::events},
+    {"particle_events_per_cm3", &supernovaassessment::events},
     {"energy_erg", &supernovaassessment::energyergs},
     {"energy_J", &supernovaassessment::energyjoules},
 };
@@ -264,20 +246,18 @@ void input(Sink& sink, const description& in) {
   sink.number("visual_magnitude_mag", in.visualmag);
   sink.text("spectral_letter", &in.sp.spectcode, 1);
   sink.number("spectral_subtype", in.sp.spectnumber);
-  sink.integer("luminosity_class_code", in.sp.classification);
   text(sink, "luminosity_class", cls != nullptr ? cls->symbol : nullptr);
   text(sink, "luminosity_class_description", cls != nullptr ? cls->description : nullptr);
   sink.number("table_temperature_K", in.sp.surftemp);
   sink.number("surface_temperature_K", in.surfacetemp);
-  sink.integer("structure_code", in.starform);
   if (p != nullptr)
-    sink.number("polytropic_index", p->n);
+    sink.number("structure_n", p->n);
   else
-    sink.null("polytropic_index");
+    sink.null("structure_n");
   text(sink, "gamma", p != nullptr ? p->gamma : nullptr);
-  sink.integer("chemistry_code", in.abuncode);
+  sink.integer("chemistry_choice", in.abuncode);
   text(sink, "chemistry", chemistryof(in.abuncode));
-  sink.integer("mu_fit_code", in.varymu);
+  text(sink, "mu_fit_heavy_elements", mufitof(in.varymu));
   numbers(sink, in.chem, compositionmembers);
   sink.endobject();
 }
@@ -319,8 +299,7 @@ void uniform(Sink& sink, const uniformcore& c) {
   sink.beginobject("uniform_core");
   sink.integer("winning_trial", c.winner);
   sink.number("radius_ratio", c.ratio);
-  // As the report judges it: a core beyond 0.99 of the star, by the winning trial.
-  sink.boolean("fails", c.winner > 990);
+  sink.boolean("fails", c.fails);
   numbers(sink, c, uniformcoremembers);
   sink.endobject();
 }
@@ -328,7 +307,7 @@ void uniform(Sink& sink, const uniformcore& c) {
 template <typename Sink>
 void diagnosed(Sink& sink, const model& m) {
   const diagnosis& g = m.diag;
-  const std::string t = diagnosistext(m);
+  const std::string t = diagnosistext(g);
   sink.beginobject("diagnosis");
   text(sink, "code", diagnosisname(g.code));
   sink.text("text", t.data(), t.size());
@@ -370,8 +349,7 @@ void supernova(Sink& sink, const model& m) {
 template <typename Sink>
 void profile(Sink& sink, const model& m) {
   const int rows = m.rows < 0 ? 0 : (m.rows > profilerows ? profilerows : m.rows);
-  // The fusion integration partitions the luminosity of every row but the last two.
-  const int partitioned = rows - 2;
+  const int partitioned = m.partitionrows;
   sink.beginarray("profile");
   for (int row = 0; row < rows; ++row) {
     const tablerow& v = m.table[row];
@@ -411,7 +389,7 @@ void writemodel(Sink& sink, int index, const model& m) {
   group(sink, "luminosity_mass_radius", m.lmr, lmrmembers);
   group(sink, "central_conditions", m.central, centralmembers);
   fusionstate(sink, m);
-  group(sink, "lifetimes", m.life, lifetimemembers);
+  group(sink, "main_sequence_lifetimes", m.life, lifetimemembers);
   sink.boolean("progenitor", m.progenitor);
   fusion(sink, m);
   fit(sink, m.fit);

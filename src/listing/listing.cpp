@@ -19,8 +19,9 @@ void writeluminositymassradius(console& con, int j, const model& m) {
   say(con, "L/Lsun = %e, without bolometric correction.\n", r.rawlratio);
   say(con, "%f < M/Msun < %f,  3 < x < 4., with B.C.\n", r.m4bc, r.m3bc);
   say(con, "%f < M/Msun < %f,  3 < x < 4., without B.C.\n", r.m4raw, r.m3raw);
-  say(con, "M/Msun = %f , x = %f  best mass-lum fit with B.C..\n", r.bcmratiobest, 3.409);
-  say(con, "M/Msun = %f , x = %f  best mass-lum fit without B.C..\n", r.rawmratiobest, 3.409);
+  say(con, "M/Msun = %f , x = %f  best mass-lum fit with B.C..\n", r.bcmratiobest, masslawexponent);
+  say(con, "M/Msun = %f , x = %f  best mass-lum fit without B.C..\n", r.rawmratiobest,
+      masslawexponent);
   say(con, "R/Rsun = %e with bolometric corrections.\n", r.bcrratio);
   say(con, "R/Rsun = %e without bolometric corrections.\n", r.rawrratio);
   say(con, "Visual magnitude   m = %f,", m.in.visualmag);
@@ -34,7 +35,7 @@ void writeluminositymassradius(console& con, int j, const model& m) {
 
 void writecentralconditions(console& con, const model& m) {
   const centralconditions& cc = m.central;
-  const bool eddington = m.in.starform == 0;  // radiation pressure is treated for n = 3 only
+  const bool eddington = cc.eddington;
   say(con, "Average density=%e kg/m**3. ", cc.avgdensity);
   say(con, "Central density=%e kg/m**3.\n", cc.densitycentral);
   say(con, "Central total pressure = %e Newtons/m**2.\n", cc.pressurecentral);
@@ -46,7 +47,7 @@ void writecentralconditions(console& con, const model& m) {
     // No line break: the temperature follows on the same line.
     say(con, "Pradiation/Pgas = %e. ", cc.pratio);
   }
-  say(con, "Tcentral = %e deg Kelvin.\n", cc.tc);
+  say(con, "Tcentral = %e deg Kelvin.\n", cc.tcasentered);
   if (!eddington) say(con, "Central Radiation pressure = %e Newtons/m**2.\n", cc.centradpress);
   say(con, "Grav binding energy = %e J. ", cc.omega);
   say(con, m.progenitor ? "Pre-Supernova M/Msun > 6.23.\n" : "Not Pre-Supernova: M/Msun < 6.23.\n");

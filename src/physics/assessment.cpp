@@ -6,6 +6,7 @@
 #include "crmath/crmath.h"
 #include "numerics/numerics.h"
 #include "physics/physics.h"
+#include "state/polytropes.h"
 #include "structure/structure.h"
 
 namespace quelmar {
@@ -20,6 +21,23 @@ const int notrialwon = 1000;
 
 // Trials of the exponential core search: a = R/4 * kk/1000 for kk = 1 .. 1000.
 constexpr int coretrials = 1000;
+
+// A uniform core of a winning trial above this (of 1000) needs more than 0.99 of the star. The
+// trial, not the ratio, decides: (990 / 1000) * R / R can round just above 0.99, and a core of
+// 0.99 of the star is no failure.
+constexpr int lastsoundtrial = 990;
+
+// Temperatures above which the burning stages ignite, K, in the order of tablerow::burning. A
+// temperature equal to one does not ignite that stage.
+constexpr double ignition[burningstages] = {1e7, 1e8, 5e8, 1e9, 2e9, 3e9};
+
+// The stages a temperature t ignites; a temperature that is not a number ignites none.
+int burningat(double t) {
+  int stages = 0;
+  for (double threshold : ignition)
+    if (t > threshold) ++stages;
+  return stages;
+}
 
 // Apparent magnitude here of a supernova of 1e10 Lsun at d light-years.
 double supernovamagnitude(double d) {
@@ -37,11 +55,59 @@ void assesstable(model& m) {
   m.diag.degenrelativistic = false;
   for (int row = 0; row < m.rows; ++row) {
     tablerow& v = m.table[row];
-    v = tablerowat(m.in.starform, m.central.pressurecentral, m.tc, m.central.densitycentral,
+    v = tablerowat(m.in.starform, m.central.pressurecentral, m.tcfinal, m.central.densitycentral,
                    m.lmr.xrstar, row);
     v.degencode = degeneracycode(v.ro, v.t, m.chem.x);
+    v.burning = burningat(v.t);
     if (v.degencode == 1) m.diag.degenrelativistic = true;
   }
+  // The last two table rows have no partition of their own.
+  m.partitionrows = m.rows >= 2 ? m.rows - 2 : 0;
+}
+
+// The diagnosis paragraph of g, line by line.
+void diagnosisparagraph(diagnosis& g, int starform) {
+  // The structure's line of the overluminous paragraph, by structure code.
+  static constexpr const char* hypothesislines[] = {
+      "n=3, gamma=4/3 polytropic structural hypothesis,",
+      "n=1.5, gamma=5/3 polytropic structural hypothesis,",
+      "n=3.5, gamma=9/7 polytropic structural hypothesis,",
+      "n=4.0, gamma=5/4 polytropic structural hypothesis,",
+  };
+  g.linecount = 0;
+  auto line = [&g](const char* text) {
+    if (g.linecount < diagnosislines) g.lines[g.linecount++] = text;
+  };
+  switch (g.code) {
+    case diagnosiscode::whitedwarf:
+    case diagnosiscode::whitedwarfunderluminous:
+      line("The star shows central relativistic degeneracy,");
+      line("and is a white dwarf, class VII or Vc.");
+      if (g.code == diagnosiscode::whitedwarfunderluminous) {
+        line("This is the reason the star seems to be underluminous");
+        line("according to the Clayton pp-fusion formulae.");
+      }
+      break;
+    case diagnosiscode::overluminous:
+      line("The star is overluminous according to the");
+      if (starform >= 0 && starform < polytropecount) line(hypothesislines[starform]);
+      line("because the model is not centrally dense enough.");
+      line("The star is actually denser at the center than the model.");
+      line("A model with a higher polytropic index n may be");
+      line("required to improve the stellar structure description.");
+      break;
+    case diagnosiscode::underluminous:
+      line("The star is underluminous for the current");
+      line("model star structural hypothesis because the");
+      line("model central density is too high. This means");
+      line("that the polytropic index n is too high, so that");
+      line("the model is denser in the center than in the star.");
+      line("");
+      line("");
+      line("");
+      break;
+  }
+  if (g.exactfit) line("The model hypothesis fits the star exactly.");
 }
 
 void assessdiagnosis(model& m) {
@@ -60,6 +126,7 @@ void assessdiagnosis(model& m) {
   } else {
     g.code = g.underluminous ? diagnosiscode::underluminous : diagnosiscode::overluminous;
   }
+  diagnosisparagraph(g, m.in.starform);
   luminosityratios& q = m.ratios;
   q.maxlum = g.maxlum / lobs;
   q.minlum = g.minlum / lobs;
@@ -111,8 +178,8 @@ void assesssupernova(model& m) {
   for (lightcurvepoint& point : s.lightcurve) {
     const double dau2 = d * scale / au;
     double snlum = dau2 * dau2;
-    snlum = crexp((-26.72 - (lightcurvemagnitude(gd) + mvis0)) * 0.921034) * snlum;
-    double mvis = -26.72 - 5.0 * crlog10(au / (d * scale));
+    snlum = crexp((sunvisualmag - (lightcurvemagnitude(gd) + mvis0)) * 0.921034) * snlum;
+    double mvis = sunvisualmag - 5.0 * crlog10(au / (d * scale));
     mvis = mvis - 2.5 * crlog10(snlum);
     // A magnitude that is not a number is not brighter than the moon.
     point = {gd, snlum, mvis, mvis < -12.0};
@@ -125,7 +192,7 @@ void assessnova(model& m) {
   m.nova.classicalnova = -40.725 - 5.0 * crlog10(lightyearsperau / d);
   m.nova.supernova = supernovamagnitude(d);
   const double f = au / (d * scale);
-  m.nova.brightestnova = -26.72 - 2.5 * crlog10(f * 300000.0 * f);
+  m.nova.brightestnova = sunvisualmag - 2.5 * crlog10(f * 300000.0 * f);
 }
 
 }  // namespace
@@ -154,7 +221,7 @@ uniformcore uniformcoreof(const model& m) {
   double smallesterror = 1e55;
 
   const double ro = m.central.densitycentral;
-  const double t = m.tc;
+  const double t = m.tcfinal;
   core.temperature = t;
   core.density = ro;
   core.pressure = ro / (mu * mh) * k * t;
@@ -179,6 +246,7 @@ uniformcore uniformcoreof(const model& m) {
   }
   const double ar = (errormark / 1000.0) * rlim;
   core.winner = errormark;
+  core.fails = errormark > lastsoundtrial;
   core.radius = ar / 1000;
   core.ratio = ar / rlim;
   return core;
@@ -258,8 +326,7 @@ void assessmodel(model& m) {
 
   // For the structures other than n = 3 beta is 1, so the central pressure is all gas
   // pressure and the radiation pressure aT**4/3 is formed from the final central temperature.
-  const double tcentre = m.tc;
-  m.centradpress = 0.3333333333333333 * a * tcentre * tcentre * tcentre * tcentre;
+  m.centradpress = radiationpressure(m.tcfinal);
   m.centradratio = m.centradpress / m.central.pressurecentral;
 
   const double mass = m.lmr.bcmratiobest;

@@ -20,6 +20,9 @@ double bolometric(double xt);
 // Mean molecular weight of X, Y, Z with heavy-element coefficient cz (0.5, 0.48214, 0.391).
 double molecularweight(double x, double y, double z, double cz);
 
+// Radiation pressure a T**4 / 3 at temperature t (K), N/m**2.
+double radiationpressure(double t);
+
 // Heavy-element coefficient of mu for chemistry mode varymu: 0.5 for ordinary metals (0, 1),
 // 0.48214 for iron (2), 0.391 for uranium-238 (3).
 double zcoefficient(int varymu);
@@ -29,7 +32,9 @@ double zcoefficient(int varymu);
 luminositymassradius luminositymassradiusof(const description& in);
 centralconditions centralconditionsof(const description& in, const luminositymassradius& lmr);
 void fusionstage(model& m);  // the fusion luminosities, fitting mu for varymu 1..3
-void assessmodel(model& m);  // profile rows, cores, diagnosis, supernova and nova
+// Profile rows with their degeneracy and burning stages, the partition's row count, the cores
+// and whether the uniform one fails, the diagnosis with its paragraph, supernova and nova.
+void assessmodel(model& m);
 
 // Electron degeneracy of matter of density ro (kg/m**3), temperature t (K) and hydrogen
 // fraction x: 1 relativistic, 2 non-relativistic, 0 none (always 0 at ro <= 0.003).

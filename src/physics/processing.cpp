@@ -27,18 +27,22 @@ double centraltemperature(double mu, double rhoc, double beta, double p) {
 
 // Mass from the mass-luminosity law L = M**x.
 double masslaw(double l, double x) {
-  return crexp(crlog10(l) * (2.302585 / x));
+  return crexp(crlog10(l) * (ln10 / x));
 }
 
 void integrate(model& m) {
-  nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tc, m.lmr.xrstar, m.fusion,
-                    m.profile);
+  nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal, m.lmr.xrstar,
+                    m.fusion, m.profile);
 }
 
 }  // namespace
 
 double molecularweight(double x, double y, double z, double cz) {
   return 1 / (2 * x + 0.75 * y + cz * z);
+}
+
+double radiationpressure(double t) {
+  return 0.3333333333333333 * a * t * t * t * t;
 }
 
 double zcoefficient(int varymu) {
@@ -63,17 +67,16 @@ luminositymassradius luminositymassradiusof(const description& in) {
   r.bcabsmag = mbol;
   r.bolo = bc;
 
-  // 2.302585 is ln 10 to six decimals; 4.761176 the Sun's absolute bolometric magnitude.
-  r.bclratio = crexp(2.302585 * (4.761176 - mbol) / 2.5);
-  r.rawlratio = crexp(2.302585 * (4.761176 - mv) / 2.5);
+  r.bclratio = crexp(ln10 * (sunbolometricmag - mbol) / 2.5);
+  r.rawlratio = crexp(ln10 * (sunbolometricmag - mv) / 2.5);
   r.m3bc = masslaw(r.bclratio, 3), r.m3raw = masslaw(r.rawlratio, 3);
   r.m4bc = masslaw(r.bclratio, 4), r.m4raw = masslaw(r.rawlratio, 4);
-  r.bcmratiobest = masslaw(r.bclratio, 3.409);
-  r.rawmratiobest = masslaw(r.rawlratio, 3.409);
+  r.bcmratiobest = masslaw(r.bclratio, masslawexponent);
+  r.rawmratiobest = masslaw(r.rawlratio, masslawexponent);
 
-  r.bcrratio = std::sqrt(r.bclratio) * ((5770 / temp) * (5770 / temp));
-  r.rawrratio = std::sqrt(r.rawlratio) * ((5770 / temp) * (5770 / temp));
-  r.lifetime = 1.288e10 * crexp(schwarzexponent * crlog(1 / r.bcmratiobest));
+  r.bcrratio = std::sqrt(r.bclratio) * ((suntemperature / temp) * (suntemperature / temp));
+  r.rawrratio = std::sqrt(r.rawlratio) * ((suntemperature / temp) * (suntemperature / temp));
+  r.lifetime = schwarzlifetime * crexp(schwarzexponent * crlog(1 / r.bcmratiobest));
   r.xrstar = r.bcrratio * rsun;
   r.xmstar = r.bcmratiobest * msun;
   return r;
@@ -85,6 +88,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   const double mm = lmr.xmstar;
   const polytrope& poly = polytropes[in.starform];
   const bool eddington = in.starform == 0;  // radiation pressure is treated for n = 3 only
+  cc.eddington = eddington;
 
   cc.avgdensity = mm / (4.0 / 3.0 * 3.14159 * rr * rr * rr);
   cc.densitycentral = cc.avgdensity * poly.densityratio;
@@ -107,9 +111,8 @@ centralconditions centralconditionsof(const description& in, const luminositymas
     cc.pradiation = 0;
     cc.pratio = 0;
   }
-  cc.tc = centraltemperature(mu, cc.densitycentral, beta, p);
-  const double tcentral = cc.tc;
-  cc.centradpress = 0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral;
+  cc.tcasentered = centraltemperature(mu, cc.densitycentral, beta, p);
+  cc.centradpress = radiationpressure(cc.tcasentered);
   cc.omega = poly.bindingcoefficient * mm * mm / rr;
   return cc;
 }
@@ -121,7 +124,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
 // trial.
 void fusionstage(model& m) {
   m.chem = m.in.chem;
-  m.tc = m.central.tc;
+  m.tcfinal = m.central.tcasentered;
   m.fbeta = m.central.fbeta;
   m.beta = m.central.beta;
   m.fit = {};
@@ -140,7 +143,7 @@ void fusionstage(model& m) {
     m.fit.leasterror = 1e30;
     composition bestchem = m.chem;
     fusionluminosities best = {};
-    double besttc = m.tc, bestfbeta = m.fbeta;
+    double besttc = m.tcfinal, bestfbeta = m.fbeta;
     for (int trial = 0; trial < fittrials; ++trial) {
       integrate(m);
       const double error = std::sqrt((m.fusion.chiu - lobserved) * (m.fusion.chiu - lobserved));
@@ -154,20 +157,20 @@ void fusionstage(model& m) {
       if (better || trial == 0) {
         bestchem = m.chem;
         best = m.fusion;
-        besttc = m.tc, bestfbeta = m.fbeta;
+        besttc = m.tcfinal, bestfbeta = m.fbeta;
       }
       m.chem.x = m.chem.x - m.fit.deltax;
       m.chem.y = 1 - m.chem.z - m.chem.x;
       m.chem.mu = molecularweight(m.chem.x, m.chem.y, m.chem.z, cz);
       m.fbeta = eddingtonquantity(m.chem.mu, p, rhoc);
       const double beta = findbeta(m.fbeta);
-      m.tc = centraltemperature(m.chem.mu, rhoc, beta, p);
+      m.tcfinal = centraltemperature(m.chem.mu, rhoc, beta, p);
     }
     m.chem = bestchem;
     const double unchiu = m.fusion.unchiu;  // not kept by the fit: the last trial's
     m.fusion = best;
     m.fusion.unchiu = unchiu;
-    m.tc = besttc, m.fbeta = bestfbeta;
+    m.tcfinal = besttc, m.fbeta = bestfbeta;
   }
   m.densityunderestimated = m.fusion.chiu < m.lmr.bclratio;
 }

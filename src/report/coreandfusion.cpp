@@ -23,9 +23,7 @@ void writecoredimensions(reportout& out, int i, const model& m) {
   put(out, "\nIDEALIZED CORE DIMENSIONS\n");
   put(out, "For the screened Chiu pp-fusion chain epsilon in J/Kg-sec,\n");
   put(out, "Model %d idealized uniform core r/R = %f, ", i, m.core.ratio);
-  // Judged by the winning trial, not by the ratio > 0.99: (990 / 1000) * R / R can round just
-  // above 0.99, and a core of 0.99 of the star is not a failure.
-  put(out, m.core.winner > 990 ? "FAILS.\n" : "\n");
+  put(out, m.core.fails ? "FAILS.\n" : "\n");
   put(out, "r such that Lstar = [(4pi/3)*r**3]*epsilon[ro,t]\n");
   put(out, "for ro and t at their central values for this polytrope.\n");
 }
@@ -54,37 +52,12 @@ void writefusionmeasures(reportout& out, const model& m) {
 void writediagnosis(reportout& out, const model& m) {
   const diagnosis& g = m.diag;
   put(out, "\n\n\nFUSION PROCESS DIAGNOSIS:\n");
-  switch (g.code) {
-    case diagnosiscode::whitedwarf:
-    case diagnosiscode::whitedwarfunderluminous:
-      put(out, "The star shows central relativistic degeneracy,\n");
-      put(out, "and is a white dwarf, class VII or Vc.\n");
-      if (g.code == diagnosiscode::whitedwarfunderluminous) {
-        put(out, "This is the reason the star seems to be underluminous\n");
-        put(out, "according to the Clayton pp-fusion formulae.\n");
-      }
-      break;
-    case diagnosiscode::overluminous:
-      put(out, "[L_Star - L_Chiu]/L_star = %e,\n", g.deltastar);
-      put(out, "[L_Star/L_Chiu] = %e.\n", g.observedtochiu);
-      put(out, "The star is overluminous according to the\n");
-      if (const polytrope* p = polytropeof(m.in.starform))
-        put(out, "n=%s, gamma=%s polytropic structural hypothesis,\n", p->name, p->gamma);
-      put(out, "because the model is not centrally dense enough.\n");
-      put(out, "The star is actually denser at the center than the model.\n");
-      put(out, "A model with a higher polytropic index n may be\n");
-      put(out, "required to improve the stellar structure description.\n");
-      break;
-    case diagnosiscode::underluminous:
-      put(out, "The star is underluminous for the current\n");
-      put(out, "model star structural hypothesis because the\n");
-      put(out, "model central density is too high. This means\n");
-      put(out, "that the polytropic index n is too high, so that\n");
-      put(out, "the model is denser in the center than in the star.\n");
-      put(out, "\n\n\n");
-      break;
+  if (g.code == diagnosiscode::overluminous) {
+    put(out, "[L_Star - L_Chiu]/L_star = %e,\n", g.deltastar);
+    put(out, "[L_Star/L_Chiu] = %e.\n", g.observedtochiu);
   }
-  if (g.exactfit) put(out, "The model hypothesis fits the star exactly.\n");
+  for (int line = 0; line < g.linecount && line < diagnosislines; ++line)
+    put(out, "%s\n", g.lines[line]);
   put(out, "\n");
 }
 

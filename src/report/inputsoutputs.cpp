@@ -115,19 +115,19 @@ void writeoutputs(reportout& out, int i, const model& m) {
   put(out, "Average density = %e kg/m**3.\n", cc.avgdensity);
   put(out, "Central density = %e kg/m**3.\n", cc.densitycentral);
   put(out, "Central pressure = %e Newtons/m**3.\n", cc.pressurecentral);
-  if (m.in.starform == 0) {
+  if (cc.eddington) {
     put(out, "fbeta = [1-b]/b**4 = %e.  ", m.fbeta);
     put(out, "beta = %e.\n", m.beta);
   }
   put(out, "Central gas pressure = %e Newtons/m**2.\n", cc.pgas);
-  if (m.in.starform == 0) {
+  if (cc.eddington) {
     put(out, "Central radiation pressure = %e Newtons/m**2.\n", cc.pradiation);
     put(out, "Ratio radiation_pressure/gas_pressure = %e.\n", cc.pratio);
   } else if (m.in.starform >= 1 && m.in.starform <= 3) {
     put(out, "Central Radiation pressure = %e Newtons/m**2.\n", m.centradpress);
     put(out, "Central Rad_Pressure/Central_gas_pressure = %e.\n", m.centradratio);
   }
-  put(out, "Central temperature = %e degrees Kelvin.\n", m.tc);
+  put(out, "Central temperature = %e degrees Kelvin.\n", m.tcfinal);
   put(out, "Stellar gravitational Binding Energy = %e Joules.\n", cc.omega);
   put(out, " \n");
 

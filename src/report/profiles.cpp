@@ -37,8 +37,7 @@ void writepartitiontable(reportout& out, const model& m) {
   put(out, "Radius    L_nuclear = L_radiative + L_conduction + L_convection\n");
   put(out, " r/Rsun                [Maximum]\n");
   const luminosityprofile& l = m.profile;
-  // The last two table rows have no partition of their own.
-  for (int row = 0; row <= m.rows - 3; ++row) {
+  for (int row = 0; row < m.partitionrows; ++row) {
     put(out, "%f   %f  %e  ", m.table[row].r, l.chiulum[row], l.radequilum[row]);
     put(out, " %e   %f\n", l.conduclum[row], l.conveclum[row]);
   }
@@ -61,16 +60,15 @@ void writereactionsmap(reportout& out, const model& m) {
   put(out, "r/Rsun    Helium              Mg                    \n");
   for (int row = 0; row < m.rows; ++row) {
     const tablerow& v = m.table[row];
-    // A temperature equal to a threshold does not ignite that stage.
-    if (v.t > 1e7)
+    if (v.burning > 0)
       put(out, "%e, H->He [T=%e K] ", v.r, v.t);
     else
       put(out, "%e, weak  [T=%e K] ", v.r, v.t);
-    put(out, v.t > 1e8 ? "He->C&O " : "  ");
-    put(out, v.t > 5e8 ? "C->O,Ne,Na,Mg " : "  ");
-    put(out, v.t > 1e9 ? "Ne->O,Mg " : "  ");
-    put(out, v.t > 2e9 ? "O->Mg-S " : "  ");
-    put(out, v.t > 3e9 ? "Si->Fe\n" : "\n");
+    put(out, v.burning > 1 ? "He->C&O " : "  ");
+    put(out, v.burning > 2 ? "C->O,Ne,Na,Mg " : "  ");
+    put(out, v.burning > 3 ? "Ne->O,Mg " : "  ");
+    put(out, v.burning > 4 ? "O->Mg-S " : "  ");
+    put(out, v.burning > 5 ? "Si->Fe\n" : "\n");
   }
 }
 

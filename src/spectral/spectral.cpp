@@ -1,6 +1,8 @@
 // The spectral temperature table and the lookups with interpolation between subtypes.
 #include "spectral/spectral.h"
 
+#include "state/state.h"
+
 namespace quelmar {
 
 namespace {
@@ -27,8 +29,6 @@ constexpr double dwarftemps[7][11] = {
     {3920, 3680, 3500, 3360, 3230, 3120, 2966.66, 2813.33, 2660, 2506.67, 2353.34},  // M
 };
 
-constexpr double suntemp = 5770.0;  // the calibration letter V: the Sun
-
 int letterrow(char spect) {
   switch (spect) {
     case 'O':
@@ -51,7 +51,7 @@ int letterrow(char spect) {
 }  // namespace
 
 double templookup(char spect, int spectnum, int spectclass) {
-  if (spect == 'V') return suntemp;
+  if (spect == 'V') return suntemperature;  // the calibration letter V: the Sun
   const double(&table)[7][11] = spectclass == 1 ? gianttemps : dwarftemps;
   return table[letterrow(spect)][spectnum];
 }

@@ -490,7 +490,6 @@ struct checker {
     d.sp.spectcode = letter;
     d.sp.spectnumber = g;
     d.sp.classification = code;
-    d.sp.equiv = 0;
     d.sp.surftemp = templookup2(letter, g, code);
     if (d.sp.surftemp == 0) {
       // As the dialogue does: the giants' table has no value, the main sequence's stands in.

@@ -41,6 +41,10 @@ constexpr double schwarzexponent = 2.409;
 constexpr double zombecklifetime = 1.3e10;      // Zombeck, exponent 2.5 (sqrt to the 5th)
 constexpr double brasklifetime = 9920000000.0;  // Brask, exponent 2
 constexpr double suntemperature = 5770.0;       // the Sun's surface temperature, K
+constexpr double sunbolometricmag = 4.761176;   // the Sun's absolute bolometric magnitude
+constexpr double sunvisualmag = -26.72;         // the Sun's apparent visual magnitude from 1 AU
+constexpr double ln10 = 2.302585;               // ln 10 to six decimals, as the laws use it
+constexpr double masslawexponent = 3.409;       // the best mass-luminosity law L = M**3.409
 
 // ---- Sizes
 // ---------------------------------------------------------------------------------------
@@ -48,6 +52,8 @@ constexpr int nmodels = 3;          // models per run
 constexpr int profilerows = 36;     // rows of each profile table (the longest structure has 36)
 constexpr int namesize = 50;        // a star name or console token: 49 bytes and a terminating zero
 constexpr int lightcurverows = 19;  // days 0, 10, ..., 90, 120, ..., 360
+constexpr int diagnosislines = 8;   // lines of the longest diagnosis paragraph
+constexpr int burningstages = 6;    // hydrogen, helium, carbon, neon, oxygen, silicon
 
 // ---- What the dialogue enters
 // -------------------------------------------------------------------- Luminosity class codes: 1
@@ -58,7 +64,6 @@ struct spectral {
   double spectnumber;       // spectral subtype, 0.0 to 10.0
   short classification;     // luminosity class code 1..8
   double surftemp;          // surface temperature looked up for the type, K
-  short equiv;              // always 0
   char starname[namesize];  // star name, one word of at most 49 bytes
 };
 
@@ -106,6 +111,7 @@ struct luminositymassradius {
 
 // Central conditions as the pass computes them from mass, radius and the entered composition.
 struct centralconditions {
+  bool eddington;            // the pressure splits into gas and radiation (n = 3 only)
   double avgdensity;         // mean density, kg/m**3
   double densitycentral;     // central density, kg/m**3
   double pressurecentral;    // central total pressure, N/m**2
@@ -115,7 +121,7 @@ struct centralconditions {
   double pgas;               // central gas pressure, N/m**2
   double pradiation;         // central radiation pressure, N/m**2
   double pratio;             // radiation pressure / gas pressure
-  double tc;                 // central temperature, K
+  double tcasentered;        // central temperature of the entered composition, K (the listing's)
   double centradpress;       // a Tc**4 / 3, the radiation pressure of n != 3, N/m**2
   double omega;              // gravitational binding energy (positive), J
 };
@@ -156,11 +162,16 @@ struct tablerow {
   double t;         // temperature, K
   double p;         // pressure, N/m**2
   int degencode;    // electron degeneracy: 0 none, 1 relativistic, 2 non-relativistic
+  // Burning stages the row's temperature ignites, 0..6: hydrogen to helium, helium to carbon
+  // and oxygen, carbon, neon, oxygen, silicon to iron. Each needs a hotter row than the one
+  // before, so the first `burning` of them burn.
+  int burning;
 };
 
 // The uniform core whose screened Chiu luminosity at central conditions is the observed one.
 struct uniformcore {
   int winner;          // winning trial 1..1000 (1000 when no trial won)
+  bool fails;          // the core needs more than 0.99 of the star (a winning trial above 990)
   double ratio;        // core radius / stellar radius
   double radius;       // core radius, km
   double temperature;  // central temperature, K
@@ -195,6 +206,11 @@ struct diagnosis {
   double observedtochiu;   // L_obs / L_Chiu
   double maxlum;           // (M/Msun)**4, the upper bound of L/Lsun
   double minlum;           // (M/Msun)**3, the lower bound of L/Lsun
+  // The diagnosis paragraph in the report's words, a line each without its line break, in the
+  // order printed (an empty line is a blank one); for an overluminous star the two numbers
+  // deltastar and observedtochiu go before it.
+  int linecount;
+  const char* lines[diagnosislines];
 };
 
 // The luminosities over the observed one.
@@ -262,9 +278,9 @@ struct model {
   // The state of the fusion luminosities: the entered composition, or the fit's best trial,
   // with the central temperature and Eddington quantity that go with it.
   composition chem;
-  double tc;     // central temperature, K
-  double fbeta;  // (1 - beta)/beta**4
-  double beta;   // gas / total pressure
+  double tcfinal;  // central temperature of that composition, K (the report's and the profile's)
+  double fbeta;    // (1 - beta)/beta**4
+  double beta;     // gas / total pressure
   fusionluminosities fusion;
   bool densityunderestimated;  // the screened Chiu luminosity falls short of the observed one
   luminosityprofile profile;   // of the last integration (the fit's last trial)
@@ -274,7 +290,8 @@ struct model {
   double centradpress;  // a Tc**4 / 3 of the final Tc (n != 3), N/m**2
   double centradratio;  // that over the central pressure
   lifetimes life;
-  int rows;  // rows of the Lane-Emden table
+  int rows;           // rows of the Lane-Emden table
+  int partitionrows;  // rows of the luminosity partition: all table rows but the last two
   tablerow table[profilerows];
   uniformcore core;
   diagnosis diag;

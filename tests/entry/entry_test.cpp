@@ -382,7 +382,6 @@ TEST_F(EntryTest, SpectralTypeGivesTheTemperatureAndClassCode) {
     const spectral& sp = entered(0).sp;
     EXPECT_EQ(sp.spectcode, c.spectcode) << c.letter;
     EXPECT_EQ(sp.classification, c.classification) << c.letter;
-    EXPECT_EQ(sp.equiv, 0) << c.letter;
     if (c.temperature != 0) {
       EXPECT_EQ(sp.surftemp, c.temperature) << c.letter;
     }

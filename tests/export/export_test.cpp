@@ -141,16 +141,13 @@ const field fields[] = {
     {"/input/distance_ly", [](const model& m) { return m.in.lightyears; }},
     {"/input/visual_magnitude_mag", [](const model& m) { return m.in.visualmag; }},
     {"/input/spectral_subtype", [](const model& m) { return m.in.sp.spectnumber; }},
-    {"/input/luminosity_class_code", [](const model& m) { return double(m.in.sp.classification); }},
     {"/input/table_temperature_K", [](const model& m) { return m.in.sp.surftemp; }},
     {"/input/surface_temperature_K", [](const model& m) { return m.in.surfacetemp; }},
-    {"/input/structure_code", [](const model& m) { return double(m.in.starform); }},
-    {"/input/polytropic_index",
+    {"/input/structure_n",
      [](const model& m) { return m.in.starform == 0   ? 3.0
                                  : m.in.starform == 1 ? 1.5
                                                       : 3.5; }},
-    {"/input/chemistry_code", [](const model& m) { return double(m.in.abuncode); }},
-    {"/input/mu_fit_code", [](const model& m) { return double(m.in.varymu); }},
+    {"/input/chemistry_choice", [](const model& m) { return double(m.in.abuncode); }},
     {"/input/X", [](const model& m) { return m.in.chem.x; }},
     {"/input/Y", [](const model& m) { return m.in.chem.y; }},
     {"/input/Z", [](const model& m) { return m.in.chem.z; }},
@@ -185,7 +182,8 @@ const field fields[] = {
      [](const model& m) { return m.lmr.m4raw; }},
     {"/luminosity_mass_radius/radius_m", [](const model& m) { return m.lmr.xrstar; }},
     {"/luminosity_mass_radius/mass_kg", [](const model& m) { return m.lmr.xmstar; }},
-    {"/luminosity_mass_radius/lifetime_yr", [](const model& m) { return m.lmr.lifetime; }},
+    {"/luminosity_mass_radius/main_sequence_lifetime_yr",
+     [](const model& m) { return m.lmr.lifetime; }},
     {"/central_conditions/mean_density_kg_m3", [](const model& m) { return m.central.avgdensity; }},
     {"/central_conditions/density_kg_m3", [](const model& m) { return m.central.densitycentral; }},
     {"/central_conditions/pressure_Pa", [](const model& m) { return m.central.pressurecentral; }},
@@ -198,7 +196,8 @@ const field fields[] = {
      [](const model& m) { return m.central.pradiation; }},
     {"/central_conditions/radiation_to_gas_pressure",
      [](const model& m) { return m.central.pratio; }},
-    {"/central_conditions/temperature_K", [](const model& m) { return m.central.tc; }},
+    {"/central_conditions/central_temperature_entered_K",
+     [](const model& m) { return m.central.tcasentered; }},
     {"/central_conditions/radiation_pressure_aT4_Pa",
      [](const model& m) { return m.central.centradpress; }},
     {"/central_conditions/binding_energy_J", [](const model& m) { return m.central.omega; }},
@@ -207,14 +206,14 @@ const field fields[] = {
     {"/fusion_state/Z", [](const model& m) { return m.chem.z; }},
     {"/fusion_state/mu", [](const model& m) { return m.chem.mu; }},
     {"/fusion_state/X_CNO", [](const model& m) { return m.chem.xcno; }},
-    {"/fusion_state/central_temperature_K", [](const model& m) { return m.tc; }},
+    {"/fusion_state/central_temperature_final_K", [](const model& m) { return m.tcfinal; }},
     {"/fusion_state/fbeta", [](const model& m) { return m.fbeta; }},
     {"/fusion_state/beta", [](const model& m) { return m.beta; }},
     {"/fusion_state/central_radiation_pressure_Pa", [](const model& m) { return m.centradpress; }},
     {"/fusion_state/radiation_to_central_pressure", [](const model& m) { return m.centradratio; }},
-    {"/lifetimes/schwarzschild_yr", [](const model& m) { return m.life.schwarz; }},
-    {"/lifetimes/zombeck_yr", [](const model& m) { return m.life.zombeck; }},
-    {"/lifetimes/brask_yr", [](const model& m) { return m.life.brask; }},
+    {"/main_sequence_lifetimes/schwarzschild_yr", [](const model& m) { return m.life.schwarz; }},
+    {"/main_sequence_lifetimes/zombeck_yr", [](const model& m) { return m.life.zombeck; }},
+    {"/main_sequence_lifetimes/brask_yr", [](const model& m) { return m.life.brask; }},
     {"/progenitor", [](const model& m) { return double(m.progenitor); }},
     {"/fusion_luminosities/pp_phillips_Lsun", [](const model& m) { return m.fusion.phillips; }},
     {"/fusion_luminosities/pp_schwarzschild_Lsun", [](const model& m) { return m.fusion.schwarz; }},
@@ -254,11 +253,13 @@ const field fields[] = {
     {"/luminosity_ratios/pp_phillips", [](const model& m) { return m.ratios.phillips; }},
     {"/luminosity_ratios/cno", [](const model& m) { return m.ratios.cno; }},
     {"/luminosity_ratios/triple_alpha", [](const model& m) { return m.ratios.helium; }},
-    {"/supernova/class_likelihood", [](const model& m) { return m.supernova.classlikelihood; }},
-    {"/supernova/likelihood_soon", [](const model& m) { return m.supernova.likelihoodsoon; }},
-    {"/supernova/max_age_yr", [](const model& m) { return m.supernova.maxage; }},
-    {"/supernova/likelihood_per_year", [](const model& m) { return m.supernova.peryear; }},
-    {"/supernova/likelihood_per_century", [](const model& m) { return m.supernova.percentury; }},
+    {"/supernova/relative_likelihood_soon_in_class",
+     [](const model& m) { return m.supernova.classlikelihood; }},
+    {"/supernova/relative_likelihood_soon",
+     [](const model& m) { return m.supernova.likelihoodsoon; }},
+    {"/supernova/maximum_age_yr", [](const model& m) { return m.supernova.maxage; }},
+    {"/supernova/rate_per_yr", [](const model& m) { return m.supernova.peryear; }},
+    {"/supernova/rate_per_century", [](const model& m) { return m.supernova.percentury; }},
     {"/supernova/observed_to_chiu", [](const model& m) { return m.supernova.observedtochiu; }},
     {"/supernova/observed_to_cno", [](const model& m) { return m.supernova.observedtocno; }},
     {"/supernova/exponential_core/compaction_ratio",
@@ -281,7 +282,7 @@ const field fields[] = {
      [](const model& m) { return m.supernova.temperaturechange; }},
     {"/supernova/temperature_change_F",
      [](const model& m) { return m.supernova.temperaturechangef; }},
-    {"/supernova/events_per_cm3", [](const model& m) { return m.supernova.events; }},
+    {"/supernova/particle_events_per_cm3", [](const model& m) { return m.supernova.events; }},
     {"/supernova/energy_erg", [](const model& m) { return m.supernova.energyergs; }},
     {"/supernova/energy_J", [](const model& m) { return m.supernova.energyjoules; }},
     {"/nova/classical_nova_mag", [](const model& m) { return m.nova.classicalnova; }},
@@ -297,6 +298,7 @@ const char* const textpointers[] = {
     "/input/luminosity_class_description",
     "/input/gamma",
     "/input/chemistry",
+    "/input/mu_fit_heavy_elements",
     "/diagnosis/code",
     "/diagnosis/text",
 };
@@ -344,7 +346,7 @@ TEST(JsonExport, EveryValueReadsBackAsTheRunsOwnDouble) {
     EXPECT_EQ(text.back(), '\n');
     const json doc = json::parse(text);
     EXPECT_EQ(doc.at("schema"), "quelmar-run");
-    EXPECT_EQ(doc.at("schema_version"), 1);
+    EXPECT_EQ(doc.at("schema_version"), 2);
     EXPECT_EQ(doc.at("program"), "quelmar");
     EXPECT_EQ(doc.at("program_version"), QUELMAR_VERSION);
     ASSERT_EQ(doc.at("models").size(), std::size_t(r.count));
@@ -378,6 +380,17 @@ TEST(JsonExport, EveryValueReadsBackAsTheRunsOwnDouble) {
       }
       EXPECT_EQ(mj.at("name"), m.in.sp.starname);
       EXPECT_EQ(mj.at("/input/spectral_letter"_json_pointer), std::string(1, m.in.sp.spectcode));
+      // The class and the fit as astronomers say them, not the stored codes 1..8 and 0..3.
+      static const char* const classes[] = {"III", "V", "I", "IV", "ZAMS V", "VI", "VII", "II"};
+      ASSERT_GE(m.in.sp.classification, 1);
+      ASSERT_LE(m.in.sp.classification, 8);
+      EXPECT_EQ(mj.at("/input/luminosity_class"_json_pointer), classes[m.in.sp.classification - 1]);
+      static const char* const heavyelements[] = {"metals", "iron", "U-238"};
+      const json& heavy = mj.at("/input/mu_fit_heavy_elements"_json_pointer);
+      if (m.in.varymu == 0)
+        EXPECT_TRUE(heavy.is_null());
+      else
+        EXPECT_EQ(heavy, heavyelements[m.in.varymu - 1]);
 
       // No value of the object goes unchecked.
       std::vector<std::string> all;
@@ -475,7 +488,8 @@ struct reportline {
 };
 
 bool structure(const json& m, int code) {
-  return m["input"]["structure_code"] == code;
+  static const double indices[] = {3.0, 1.5, 3.5, 4.0};
+  return m["input"]["structure_n"] == indices[code];
 }
 bool progenitor(const json& m) {
   return m["progenitor"].get<bool>();
@@ -540,22 +554,28 @@ const std::vector<reportline>& reportlines() {
       {"Central Rad_Pressure/Central_gas_pressure = %e.\n",
        {"/fusion_state/radiation_to_central_pressure"},
        [](const json& m) { return !structure(m, 0); }},
-      {"Central temperature = %e degrees Kelvin.\n", {"/fusion_state/central_temperature_K"}, {}},
+      {"Central temperature = %e degrees Kelvin.\n",
+       {"/fusion_state/central_temperature_final_K"},
+       {}},
       {"Stellar gravitational Binding Energy = %e Joules.\n",
        {"/central_conditions/binding_energy_J"},
        {}},
       {"Star Type II pre-supernova, M/Msun = %e > 6.23 Msun.\n"
        "Relative likelihood of SN soon in progenitor class = %f,\n\n",
-       {"/luminosity_mass_radius/mass_Msun", "/supernova/class_likelihood"},
+       {"/luminosity_mass_radius/mass_Msun", "/supernova/relative_likelihood_soon_in_class"},
        progenitor},
       {"   M/Msun = %e < 6.23 Msun,\n   is not a Type II supernova progenitor.\n",
        {"/luminosity_mass_radius/mass_Msun"},
        [](const json& m) { return !progenitor(m); }},
       {"Stellar M.S. lifetime = 12.88x10**9[Msun/M]**2.409 = %e yrs.\n",
-       {"/lifetimes/schwarzschild_yr"},
+       {"/main_sequence_lifetimes/schwarzschild_yr"},
        {}},
-      {"Zombeck lifetime = 13.0x10**9[Msun/M]**2.5 = %e yrs.\n", {"/lifetimes/zombeck_yr"}, {}},
-      {"Brask's 1st M.S.lifetime = 9.92x10**9[Msun/M]**2 = %e yrs.\n", {"/lifetimes/brask_yr"}, {}},
+      {"Zombeck lifetime = 13.0x10**9[Msun/M]**2.5 = %e yrs.\n",
+       {"/main_sequence_lifetimes/zombeck_yr"},
+       {}},
+      {"Brask's 1st M.S.lifetime = 9.92x10**9[Msun/M]**2 = %e yrs.\n",
+       {"/main_sequence_lifetimes/brask_yr"},
+       {}},
       {"Model %d idealized uniform core r/R = %f, FAILS.\n",
        {"/model", "/uniform_core/radius_ratio"},
        [](const json& m) {
@@ -616,8 +636,8 @@ const std::vector<reportline>& reportlines() {
        "Star max age = 12.88x10**9[Msun/M]**2.409 = %e yrs.\n"
        "Likelihood of a supernova this year = %e.\n"
        "Likelihood of a supernova this century = %e.\n",
-       {"/supernova/likelihood_soon", "/supernova/max_age_yr", "/supernova/likelihood_per_year",
-        "/supernova/likelihood_per_century"},
+       {"/supernova/relative_likelihood_soon", "/supernova/maximum_age_yr",
+        "/supernova/rate_per_yr", "/supernova/rate_per_century"},
        progenitor},
       {"L/Lsun-observed/Chiu_pp_fusion_luminosity[n=3] = %e\n"
        "L/Lsun-observed/Schwarzschld_CNO_luminosity [n=3] = %e\n",
@@ -653,8 +673,8 @@ const std::vector<reportline>& reportlines() {
        "Predicted total SN burst energy in ergs   = %e.\n"
        "                                in Joules = %e.\n",
        {"/supernova/initial_magnitude_mag", "/supernova/temperature_change_K",
-        "/supernova/temperature_change_F", "/supernova/events_per_cm3", "/supernova/energy_erg",
-        "/supernova/energy_J"},
+        "/supernova/temperature_change_F", "/supernova/particle_events_per_cm3",
+        "/supernova/energy_erg", "/supernova/energy_J"},
        progenitor},
       {"At max luminosity,    m_classical_nova = %f.\n"
        "If L/Lsun = 10**10,   m_supernova      = %f.\n",
@@ -952,12 +972,12 @@ TEST(Export, NumbersThatAreNotFiniteAreNullAndEmpty) {
   run r = recordedruns()[0]->r;
   model& m = r.models[0];
   m.lmr.bclratio = std::nan("");
-  m.central.tc = INFINITY;
+  m.central.tcasentered = INFINITY;
   m.table[0].ro = -INFINITY;
   const json doc = json::parse(runjson(r));
   const json& mj = doc["models"][0];
   EXPECT_TRUE(mj.at("/luminosity_mass_radius/luminosity_Lsun"_json_pointer).is_null());
-  EXPECT_TRUE(mj.at("/central_conditions/temperature_K"_json_pointer).is_null());
+  EXPECT_TRUE(mj.at("/central_conditions/central_temperature_entered_K"_json_pointer).is_null());
   EXPECT_TRUE(mj.at("/profile/0/density_kg_m3"_json_pointer).is_null());
   EXPECT_TRUE(mj.at("/profile/1/density_kg_m3"_json_pointer).is_number());
 
@@ -968,7 +988,8 @@ TEST(Export, NumbersThatAreNotFiniteAreNullAndEmpty) {
     return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
   };
   EXPECT_EQ(models[1].at(column(models[0], "luminosity_mass_radius.luminosity_Lsun")), "");
-  EXPECT_EQ(models[1].at(column(models[0], "central_conditions.temperature_K")), "");
+  EXPECT_EQ(models[1].at(column(models[0], "central_conditions.central_temperature_entered_K")),
+            "");
   EXPECT_EQ(profiles[1].at(column(profiles[0], "density_kg_m3")), "");
   EXPECT_NE(profiles[2].at(column(profiles[0], "density_kg_m3")), "");
 }
@@ -1070,6 +1091,28 @@ TEST(JsonDocumentation, NamesEveryKeyAndShowsTheProgramsOwnOutput) {
   rows = json::array({rows[0], rows[27]});
   real["program_version"] = shown["program_version"];
   EXPECT_EQ(shown, real);
+}
+
+// The column dictionary of docs/json.md lists the columns of models.csv, in the file's order,
+// each with a unit cell and a meaning: a column added, renamed or dropped without the
+// dictionary fails here.
+TEST(JsonDocumentation, TheColumnDictionaryListsEveryModelsColumnInOrder) {
+  const std::string doc = readfile(std::string(QUELMAR_TEST_DATA) + "/../docs/json.md");
+  const std::size_t from = doc.find("### The columns of `models.csv`");
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t to = doc.find("\n## ", from);
+  std::vector<std::string> listed;
+  for (std::size_t line = doc.find("\n| `", from); line < to; line = doc.find("\n| `", line + 1)) {
+    const std::size_t end = doc.find('`', line + 4);
+    listed.push_back(doc.substr(line + 4, end - line - 4));
+    const std::size_t eol = doc.find('\n', line + 1);
+    const std::string row = doc.substr(line + 1, eol - line - 1);
+    EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 4) << row;
+    EXPECT_GT(row.size() - row.rfind("| ", row.size() - 2), 4u) << "no meaning: " << row;
+  }
+  const auto models = parsecsv(runcsv(recordedruns()[0]->r).models);
+  ASSERT_FALSE(models.empty());
+  EXPECT_EQ(listed, models[0]);
 }
 
 }  // namespace

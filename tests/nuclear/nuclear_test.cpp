@@ -106,12 +106,12 @@ class IntegrationTest : public ::testing::Test {
     m.lmr = luminositymassradiusof(m.in);
     m.central = centralconditionsof(m.in, m.lmr);
     m.chem = m.in.chem;
-    m.tc = m.central.tc;
+    m.tcfinal = m.central.tcasentered;
   }
   // The fusion integration of m into its luminosities and profile.
   static void integrate(model& m) {
-    nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tc, m.lmr.xrstar, m.fusion,
-                      m.profile);
+    nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal, m.lmr.xrstar,
+                      m.fusion, m.profile);
   }
   static void expectallfinite(const fusionluminosities& f, bool nonnegative) {
     const double all[7] = {f.phillips, f.schwarz, f.chiu, f.unchiu, f.clayton, f.cno, f.helium};
@@ -228,7 +228,7 @@ TEST_F(IntegrationTest, CoolStarsOuterStepsStayFinite) {
   // An n = 3.5 star with a central temperature near 4e6 K: its last step lies near 2,900 K.
   model& m = models.models[0];
   setmodel(m, 2, 0.75, 0.23, 0.02, 11.1, 5.3, 4400);
-  m.tc = 4e6;
+  m.tcfinal = 4e6;
   integrate(m);
   EXPECT_TRUE(std::isfinite(m.fusion.clayton));
   EXPECT_TRUE(std::isfinite(m.fusion.chiu));

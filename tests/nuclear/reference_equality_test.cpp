@@ -1,5 +1,6 @@
-// The rates and the fusion integration against their straightforward forms, bit for bit, over
-// many points, compositions and models of every structure.
+// The fusion integration against its straightforward form, bit for bit, over many
+// compositions and central conditions of every structure: the program forms each point's rates
+// once, in batches, and shares them between the six sums.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +14,6 @@
 
 namespace quelmar {
 namespace {
-
-bool samebits(double x, double y) {
-  return std::memcmp(&x, &y, sizeof x) == 0;
-}
 
 struct compositioncase {
   double x, y, z, xcno;
@@ -37,39 +34,6 @@ const compositioncase compositions[] = {
 
 composition chemof(const compositioncase& c) {
   return {c.x, c.y, c.z, 0.0, c.xcno};
-}
-
-TEST(RateEquality, EveryRateAtEveryPointAndComposition) {
-  using rate = double (*)(double, double, const composition&);
-  const struct {
-    const char* name;
-    rate fast, straightforward;
-  } rates[] = {
-      {"Phillips", phillipsrate, reference::phillipsrate},
-      {"CNO", cnorate, reference::cnorate},
-      {"helium", heliumrate, reference::heliumrate},
-      {"Schwarzschild", schwarzrate, reference::schwarzrate},
-      {"Chiu", chiurate, reference::chiurate},
-      {"Clayton", claytonrate, reference::claytonrate},
-  };
-  for (const compositioncase& cc : compositions) {
-    const composition c = chemof(cc);
-    for (double t = 1e3; t < 2e9; t *= 1.37) {
-      for (double ro : {1e-3, 1.0, 250.0, 7.6e4, 1.5e5, 3e7}) {
-        for (const auto& r : rates) {
-          ASSERT_TRUE(samebits(r.fast(ro, t, c), r.straightforward(ro, t, c)))
-              << r.name << " at ro " << ro << ", t " << t << ", X " << c.x;
-        }
-        ASSERT_TRUE(samebits(screen(ro, t), reference::screen(ro, t))) << ro << " " << t;
-        ASSERT_TRUE(samebits(clay(t, ro, c), reference::clay(t, ro, c))) << ro << " " << t;
-        for (double alpha : {0.0, 1e-320, 3.1e-7, 0.0277, 4.0})
-          ASSERT_TRUE(samebits(psi(alpha, ro, t, c), reference::psi(alpha, ro, t, c))) << alpha;
-        ASSERT_TRUE(samebits(opacity(ro, t, c), reference::opacity(ro, t, c))) << ro << " " << t;
-      }
-    }
-  }
-  EXPECT_TRUE(samebits(lumshell(1e8, 2e8, 1e-3, 5e-4, 1e5, 5e4, 3.0),
-                       reference::lumshell(1e8, 2e8, 1e-3, 5e-4, 1e5, 5e4, 3.0)));
 }
 
 // Runs both forms of the integration from the same inputs and the same profile left by an

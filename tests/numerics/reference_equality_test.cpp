@@ -1,5 +1,6 @@
-// The program's roots, powers and beta search against their straightforward forms, bit for bit,
-// over dense sets of arguments.
+// The program's faster forms against the straightforward ones, bit for bit, over dense sets of
+// arguments: the beta scan against the full scan, and the batched roots and powers against the
+// program's single ones (whose digits the numerics tests and the recorded reports fix).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -165,15 +166,16 @@ TEST(RootEquality, CubeAndTenthRootsOverAWideRange) {
   std::vector<double> batch(args.size());
   cuberoots(args.data(), batch.data(), static_cast<int>(args.size()));
   for (std::size_t n = 0; n < args.size(); ++n) {
-    const double expected = reference::cuberoot(args[n]);
-    ASSERT_TRUE(samebits(cuberoot(args[n]), expected)) << "cuberoot " << args[n];
-    ASSERT_TRUE(samebits(batch[n], expected)) << "cuberoots " << args[n];
+    // The signed cube root is the bisection root of the magnitude, with the argument's sign.
+    const double v = args[n];
+    const double expected = v < 0 ? -nthroot(-v, 3) : nthroot(v, 3);
+    ASSERT_TRUE(samebits(cuberoot(v), expected)) << "cuberoot " << v;
+    ASSERT_TRUE(samebits(batch[n], expected)) << "cuberoots " << v;
   }
   for (int nn : {1, 2, 3, 10}) {
     nthroots(args.data(), nn, batch.data(), static_cast<int>(args.size()));
     for (std::size_t n = 0; n < args.size(); ++n) {
-      const double expected = reference::nthroot(args[n], nn);
-      ASSERT_TRUE(samebits(nthroot(args[n], nn), expected)) << "root " << nn << " of " << args[n];
+      const double expected = nthroot(args[n], nn);
       ASSERT_TRUE(samebits(batch[n], expected)) << "batch root " << nn << " of " << args[n];
     }
   }
@@ -185,7 +187,7 @@ TEST(RootEquality, BatchMayOverwriteItsArguments) {
   nthroots(args.data(), 10, args.data(), static_cast<int>(args.size()));
   nthpowers(args.data(), 199, args.data(), static_cast<int>(args.size()));
   for (std::size_t n = 0; n < args.size(); ++n) {
-    const double expected = reference::nthpower(reference::nthroot(original[n], 10), 199);
+    const double expected = nthpower(nthroot(original[n], 10), 199);
     ASSERT_TRUE(samebits(args[n], expected)) << original[n];
   }
 }
@@ -196,8 +198,7 @@ TEST(PowerEquality, RepeatedMultiplicationForEveryExponentUsed) {
   for (int n : {-3, -1, 0, 1, 2, 3, 4, 7, 199}) {
     nthpowers(args.data(), n, batch.data(), static_cast<int>(args.size()));
     for (std::size_t i = 0; i < args.size(); ++i) {
-      const double expected = reference::nthpower(args[i], n);
-      ASSERT_TRUE(samebits(nthpower(args[i], n), expected)) << args[i] << "^" << n;
+      const double expected = nthpower(args[i], n);
       ASSERT_TRUE(samebits(batch[i], expected)) << args[i] << "^" << n << " in a batch";
     }
   }

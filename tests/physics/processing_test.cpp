@@ -145,7 +145,7 @@ TEST_F(ProcessingTest, CentralConditionsByStructure) {
   EXPECT_EQ(cc->fbeta, 0.00039242093075650235);
   EXPECT_EQ(cc->beta, 0.9995999999998997);
   EXPECT_EQ(cc->pratio, 0.0004001600641260107);
-  EXPECT_EQ(cc->tc, 1.180501134674489e7);
+  EXPECT_EQ(cc->tcasentered, 1.180501134674489e7);
   EXPECT_EQ(cc->omega, 5.6880677548497505e41);
   fusionstage(m_);
   assessmodel(m_);
@@ -165,7 +165,7 @@ TEST_F(ProcessingTest, CentralConditionsByStructure) {
   EXPECT_EQ(cc->pgas, cc->pressurecentral);
   EXPECT_EQ(cc->pradiation, 0);
   EXPECT_EQ(cc->pratio, 0);
-  EXPECT_EQ(cc->tc, 7.368982683630569e6);
+  EXPECT_EQ(cc->tcasentered, 7.368982683630569e6);
   EXPECT_EQ(cc->centradpress, 7.435527661524712e11);
   EXPECT_EQ(cc->omega, 3.250324431342714e41);
   fusionstage(m_);
@@ -209,11 +209,11 @@ TEST_F(ProcessingTest, FixedCompositionGetsOneIntegrationAndItsVerdict) {
   EXPECT_FALSE(m_.fit.fitted);
   EXPECT_EQ(m_.chem.x, 0.75);
   EXPECT_EQ(m_.chem.mu, 0.5943536404160475);
-  EXPECT_EQ(m_.tc, m_.central.tc);
+  EXPECT_EQ(m_.tcfinal, m_.central.tcasentered);
   fusionluminosities once = {};
   static luminosityprofile profile;
-  nuclearluminosity(m_.in.chem, 0, m_.central.densitycentral, m_.central.tc, m_.lmr.xrstar, once,
-                    profile);
+  nuclearluminosity(m_.in.chem, 0, m_.central.densitycentral, m_.central.tcasentered, m_.lmr.xrstar,
+                    once, profile);
   const double chiu = m_.fusion.chiu;
   EXPECT_EQ(chiu, once.chiu);
   EXPECT_EQ(m_.densityunderestimated, chiu < m_.lmr.bclratio);
@@ -247,7 +247,7 @@ void replaytrials(const model& m, double cz, replay& out) {
   double x = 1 - z - 0.001;
   const double deltax = x / 20;
   double mu = molecularweight(x, 0.001, z, cz);
-  double tcentral = m.central.tc;
+  double tcentral = m.central.tcasentered;
   double fbeta = m.central.fbeta;
   const double p = m.central.pressurecentral, rhoc = m.central.densitycentral;
   for (int n = 0; n < 20; ++n) {
@@ -263,10 +263,11 @@ void replaytrials(const model& m, double cz, replay& out) {
   }
 }
 
+// Every structure, n = 4 (star files) included.
 TEST_F(ProcessingTest, FitKeepsTheClosestTrialForEveryStructureAndMode) {
   const double cz[4] = {0, 0.5, 0.48214, 0.391};
   static replay r;
-  for (short form = 0; form < 3; ++form) {
+  for (short form = 0; form < 4; ++form) {
     for (short mode = 1; mode <= 3; ++mode) {
       SCOPED_TRACE(testing::Message() << "structure " << form << ", mode " << mode);
       description in = sunlike(form, 0.979, 0.001, 0.02, cz[mode]);
@@ -289,7 +290,7 @@ TEST_F(ProcessingTest, FitKeepsTheClosestTrialForEveryStructureAndMode) {
       EXPECT_EQ(m_.chem.x, r.trials[best].x);
       EXPECT_EQ(m_.chem.mu, r.trials[best].mu);
       EXPECT_EQ(m_.chem.z, 0.02);
-      EXPECT_EQ(m_.tc, r.trials[best].tc);
+      EXPECT_EQ(m_.tcfinal, r.trials[best].tc);
       EXPECT_EQ(m_.fusion.chiu, r.trials[best].chiu);
       EXPECT_EQ(m_.fbeta, best == 0 ? fbeta0 : r.trials[best].fbeta);
       EXPECT_EQ(m_.beta, beta0);  // beta is kept from the central conditions, never refitted
@@ -324,12 +325,12 @@ TEST_F(ProcessingTest, FitTieGoesToTheFirstTrial) {
   description in = sunlike(0, 0.979, 0.001, 0.02);
   in.varymu = 1;
   throughcentral(in);
-  const double tc0 = m_.central.tc;
+  const double tc0 = m_.central.tcasentered;
   m_.lmr.bclratio = 1e25;
   fusionstage(m_);
   EXPECT_EQ(m_.chem.x, 0.979);
   EXPECT_EQ(m_.chem.y, 0.001);
-  EXPECT_EQ(m_.tc, tc0);
+  EXPECT_EQ(m_.tcfinal, tc0);
   EXPECT_EQ(m_.fit.besttrial, 0);
   EXPECT_EQ(m_.fit.leasterror, 1e25);
 }
@@ -341,16 +342,16 @@ TEST_F(ProcessingTest, FitWithoutAnyWinnerRestoresTheFirstTrial) {
     throughcentral(in);
     // Leftovers of an earlier computation in the record must not leak in.
     m_.chem = {123, 123, 123, 123, 123};
-    m_.tc = m_.fbeta = m_.beta = 123;
+    m_.tcfinal = m_.fbeta = m_.beta = 123;
     m_.fit = {true, 7, 123, 123};
-    const double tc0 = m_.central.tc, fbeta0 = m_.central.fbeta;
+    const double tc0 = m_.central.tcasentered, fbeta0 = m_.central.fbeta;
     m_.lmr.bclratio = observed;
     fusionstage(m_);
     EXPECT_EQ(m_.chem.x, 0.979);
     EXPECT_EQ(m_.chem.y, 0.001);
     EXPECT_EQ(m_.chem.z, 0.02);
     EXPECT_EQ(m_.chem.mu, molecularweight(0.979, 0.001, 0.02, 0.391));
-    EXPECT_EQ(m_.tc, tc0);
+    EXPECT_EQ(m_.tcfinal, tc0);
     EXPECT_EQ(m_.fbeta, fbeta0);
     EXPECT_EQ(m_.beta, 1);
     EXPECT_EQ(m_.fit.besttrial, 0);

@@ -1,67 +1,16 @@
-// The straightforward forms, kept as they were first written from the rules, one step after
-// another; see reference.h.
+// The straightforward forms of the beta scan and the fusion integration, one step after another
+// as the rules state them; see reference.h.
 #include "reference/reference.h"
 
 #include <cmath>
 
-#include "crmath/crmath.h"
-#include "physics/physics.h"
+#include "nuclear/nuclear.h"
 #include "state/polytropes.h"
 #include "state/state.h"
 #include "structure/structure.h"
 
 namespace quelmar {
 namespace reference {
-
-double nthpower(double x, int n) {
-  if (n == 0) return 1.0;
-  double v = 1.0;
-  if (n < 0) {
-    for (int i = 0; i < -n; ++i)
-      v = v * x;
-    return 1.0 / v;
-  }
-  for (int i = 0; i < n; ++i)
-    v = v * x;
-  return v;
-}
-
-// The tolerance bounds the absolute error of the power, not of the root: arguments well below
-// 1 stop early with a rough root, and the printed results depend on exactly these roots.
-double nthroot(double xx, int nn) {
-  const double epsilon = 1e-08;
-  double xu = xx;
-  double sign = 1.0;
-  if (xu < 0) {
-    sign = -1.0;
-    xu = -xu;
-  }
-  double lower = 0.0;
-  double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-  int doitagain = 1;
-  double midpnt = 0.0;
-  for (int i = 0; i < 200 && doitagain == 1; ++i) {
-    midpnt = (upper - lower) / 2 + lower;
-    double testval = 1.0;
-    for (int n = 0; n < nn; ++n)
-      testval = testval * midpnt;
-    const double diff = testval - xu;
-    const double vdelta = std::fabs(diff);
-    doitagain = vdelta > epsilon ? 1 : 0;
-    if (diff < 0) lower = midpnt;
-    if (diff > 0) upper = midpnt;
-  }
-  return sign * midpnt;
-}
-
-double cuberoot(double v) {
-  double sign = 1.0;
-  if (v < 0) {
-    sign = -1.0;
-    v = -v;
-  }
-  return nthroot(v, 3) * sign;
-}
 
 // A fixed scan, not a root finder: the resolution of beta is the step, and the candidates
 // drift from k * step because they advance by repeated addition.
@@ -94,97 +43,6 @@ double findbeta(double fbetanumber) {
   if (found) return bbest;
   if (anyleast) return bleast;
   return b;  // every error NaN: the last candidate
-}
-
-namespace {
-const double f3a = 1;  // correction factor of the triple-alpha rate
-}  // namespace
-
-double phillipsrate(double ro, double t, const composition& c) {
-  const double x = c.x;
-  return 9.5e-37 * x * x * ro * t * t * t * t;
-}
-
-// T6 to the power 19.9 as the 199th power of its 10th root, with the bisection root.
-double cnorate(double ro, double t, const composition& c) {
-  const double t6 = t / 1e6;
-  const double p = nthpower(nthroot(t6, 10), 199);
-  return c.xcno * (8.24e-31 * c.x) * ro * p;
-}
-
-double heliumrate(double ro, double t, const composition& c) {
-  const double t8 = t / 1e8;
-  const double y = c.y;
-  return crexp(-44.02 / t8) * (50.8 * y * y * y * ro * ro * (1 / t8) * (1 / t8) * (1 / t8) * f3a);
-}
-
-double schwarzrate(double ro, double t, const composition& c) {
-  const double v = cuberoot(1e6 / t);
-  const double x = c.x;
-  return crexp(-33.8 * v) * (0.25 * x * x * ro * v * v);
-}
-
-double chiurate(double ro, double t, const composition& c) {
-  const double v = cuberoot(1e6 / t);
-  const double x = c.x;
-  return crexp(-33.81 * v) * (0.413 * x * x * ro * v * v);
-}
-
-double screen(double ro, double t) {
-  const double s = std::sqrt(1e6 / t);
-  return std::sqrt(ro) * 0.25 * s * s * s + 1;
-}
-
-double claytonrate(double ro, double t, const composition& c) {
-  const double v = cuberoot(1e6 / t);
-  const double x = c.x;
-  return clay(t, ro, c) * (crexp(-33.81 * v) * (0.236 * x * x * ro * v * v));
-}
-
-// Without hydrogen, or where alpha overflows (X below about 1e-150), the factor is taken as 0:
-// the Clayton rate carries X squared and is negligible there.
-double clay(double t, double ro, const composition& c) {
-  const double x = c.x;
-  const double y = c.y;
-  if (x == 0) return 0;
-  const double vt = cuberoot(1e6 / t);
-  const double alpha = crexp(-100 * vt) * (y / x * 1.2e17 * (y / x));
-  const double v = psi(alpha, ro, t, c);
-  const double t6 = t / 1e6;
-  const double root3t6 = cuberoot(t6);
-  double g = 1;
-  g = 0.0123 * root3t6 + g;
-  g = 0.0109 * root3t6 * root3t6 + g;
-  g = 0.00095 * t6 + g;
-  const double result = g * v;
-  return std::isfinite(result) ? result : 0;
-}
-
-// Where alpha is 0 or so small that 2/alpha is not finite, the limit alpha -> 0 holds: every
-// chain completes through pp-I (fppi = 1, phi = 1), giving 0.981.
-double psi(double alpha, double ro, double t, const composition& c) {
-  if (alpha == 0 || !std::isfinite(2 / alpha)) return 0.981;
-  double phi = 1 - alpha;
-  phi = std::sqrt(1 + 2 / alpha) * alpha + phi;
-  const double x = c.x;
-  const double y = c.y;
-  const double z = c.z;
-  const double np = ro * x / mh;
-  const double ne = ro * y / (4 * mh) * 2 + ro * x / mh * 1 + ro * z / (2 * mh);
-  const double root2t6 = std::sqrt(1e6 / t);
-  double q = 7.05e-33 * ne * root2t6;
-  const double taue = 1 / q;
-  const double root3t6 = cuberoot(1e6 / t);
-  q = crexp(-102.65 * root3t6) * (6.3e-17 * np * (root3t6 * root3t6));
-  const double taup = 1 / q;
-  const double w = std::sqrt(1 + 2 / alpha);
-  const double fppi = (w - 1) / (w + 3);
-  // An infinite proton-capture time (q underflows in the cool outer steps) sends every
-  // non-pp-I chain through pp-II.
-  const double branch = std::isinf(taup) ? 1.0 : taup / (taup + taue);
-  const double fppii = (1 - fppi) * branch;
-  const double fppiii = (1 - fppi) - fppii;
-  return (0.981 * fppi + 0.961 * fppii + 0.727 * fppiii) * phi;
 }
 
 namespace {
@@ -280,31 +138,6 @@ void integratechiu(const composition& c, const structureinputs& in, fusionlumino
 
 }  // namespace
 
-// The shell volume is its area at the mid-radius times its thickness.
-double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, double ro, double ro1,
-                double tluminosity) {
-  const double rmid = (r0 + r1) / 2;
-  const double dv = 4 * pi * rmid * rmid * (r1 - r0);
-  const double dluminosity0 = epsilonmks0 * ro * dv;
-  const double dluminosity1 = epsilonmks1 * ro1 * dv;
-  const double dluminosity = (dluminosity0 + dluminosity1) / 2;
-  return tluminosity + dluminosity;
-}
-
-// Kramers' bound-free and free-free terms, falling as T**-3.5, plus electron scattering.
-double opacity(double ro, double t, const composition& c) {
-  const double x = c.x;
-  const double y = c.y;
-  const double z = c.z;
-  t = std::sqrt(t);
-  const double v = t * t * t * t * t * t * t;
-  double kbf = z * 4.34e24 * (x + 1) * (ro / v);
-  kbf = kbf / (std::sqrt((x + 1) * ro) * 10.0);
-  const double kff = (x + y) * 3.68e21 * (ro / v);
-  const double ke = (x + 1) * 0.02;
-  return kbf + kff + ke;
-}
-
 void nuclearluminosity(const composition& c, int starform, double rhoc, double tc, double rstar,
                        fusionluminosities& lum, luminosityprofile& profile) {
   const structureinputs in = {starform, rhoc, tc, rstar};
@@ -314,126 +147,6 @@ void nuclearluminosity(const composition& c, int starform, double rhoc, double t
   lum.schwarz = integrate(schwarzrate, c, in) / lsun;
   integratechiu(c, in, lum, profile);
   lum.clayton = integrate(claytonrate, c, in) / lsun;
-}
-
-namespace {
-
-// Eddington's quantity (1 - beta)/beta**4 at central pressure p and density rhoc for mu.
-double eddingtonquantity(double mu, double p, double rhoc) {
-  const double q = mu * mh / k;
-  return p * p * p / (rhoc * rhoc * rhoc * rhoc) * q * q * q * q * (a / 3);
-}
-
-// Central temperature from the ideal-gas law for the gas share beta of the pressure p.
-double centraltemperature(double mu, double rhoc, double beta, double p) {
-  return (mu * mh / (k * rhoc)) * beta * p;
-}
-
-}  // namespace
-
-centralconditions centralconditionsof(const description& in, const luminositymassradius& lmr) {
-  centralconditions cc = {};
-  const double rr = lmr.xrstar;
-  const double mm = lmr.xmstar;
-  const bool eddington = in.starform == 0;  // radiation pressure is treated for n = 3 only
-  const polytrope& pc = polytropes[in.starform];
-
-  cc.avgdensity = mm / (4.0 / 3.0 * 3.14159 * rr * rr * rr);
-  cc.densitycentral = cc.avgdensity * pc.densityratio;
-  double p = (mm * mm * gravity) / (rr * rr * rr * rr);
-  p = p * (1 / pc.pressuredivisor);
-  cc.pressurecentral = p;
-
-  const double mu = in.chem.mu;
-  cc.fbeta = eddingtonquantity(mu, p, cc.densitycentral);
-  double beta = findbeta(cc.fbeta);  // scanned for every index, kept for n = 3 only
-  if (!eddington) beta = 1;
-  cc.beta = beta;
-  cc.radiationfraction = 1 - beta;
-  if (eddington) {
-    cc.pgas = beta * p;
-    cc.pradiation = (1 - beta) * p;
-    cc.pratio = cc.pradiation / cc.pgas;
-  } else {
-    cc.pgas = p;
-    cc.pradiation = 0;
-    cc.pratio = 0;
-  }
-  const double tcentral = centraltemperature(mu, cc.densitycentral, beta, p);
-  cc.tc = tcentral;
-  cc.centradpress = 0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral;
-  cc.omega = pc.bindingcoefficient * mm * mm / rr;
-  return cc;
-}
-
-// The fitting modes try 20 compositions of falling hydrogen content and keep the one whose
-// screened pp luminosity is nearest the observed luminosity; the first wins ties.
-void fusionstage(model& md) {
-  md.chem = md.in.chem;
-  md.tc = md.central.tc;
-  md.fbeta = md.central.fbeta;
-  md.beta = md.central.beta;
-  md.fit = {};
-  if (md.in.varymu == 0) {
-    nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tc, md.lmr.xrstar,
-                      md.fusion, md.profile);
-  } else {
-    const double cz = zcoefficient(md.in.varymu);
-    md.chem.y = 0.001;
-    md.chem.x = 1 - md.chem.z - md.chem.y;
-    md.chem.mu = molecularweight(md.chem.x, md.chem.y, md.chem.z, cz);
-    md.fit.fitted = true;
-    md.fit.deltax = (1 - md.chem.z - md.chem.y) / 20;
-    md.fit.leasterror = 1e30;
-    composition save = md.chem;
-    fusionluminosities savefusion = {};
-    double savetc = md.tc, savefbeta = md.fbeta, savebeta = md.beta;
-    for (int vmui = 0; vmui < 20; ++vmui) {
-      nuclearluminosity(md.chem, md.in.starform, md.central.densitycentral, md.tc, md.lmr.xrstar,
-                        md.fusion, md.profile);
-      const double error =
-          std::sqrt((md.fusion.chiu - md.lmr.bclratio) * (md.fusion.chiu - md.lmr.bclratio));
-      // The first trial is always kept, so that it is what is restored when no trial's
-      // deviation beats the starting bound (a luminosity that overflows or is NaN).
-      const bool better = error < md.fit.leasterror;
-      if (better) {
-        md.fit.leasterror = error;
-        md.fit.besttrial = vmui;
-      }
-      if (better || vmui == 0) {
-        save = md.chem;
-        savefusion = md.fusion;
-        savetc = md.tc, savefbeta = md.fbeta, savebeta = md.beta;
-      }
-      md.chem.x = md.chem.x - md.fit.deltax;
-      md.chem.y = 1 - md.chem.z - md.chem.x;
-      md.chem.mu = molecularweight(md.chem.x, md.chem.y, md.chem.z, cz);
-      md.fbeta =
-          eddingtonquantity(md.chem.mu, md.central.pressurecentral, md.central.densitycentral);
-      const double beta = findbeta(md.fbeta);
-      md.tc = centraltemperature(md.chem.mu, md.central.densitycentral, beta,
-                                 md.central.pressurecentral);
-    }
-    // The unscreened Chiu luminosity is not saved: it stays the last trial's.
-    const double unchiu = md.fusion.unchiu;
-    md.chem = save;
-    md.fusion = savefusion;
-    md.fusion.unchiu = unchiu;
-    md.tc = savetc, md.fbeta = savefbeta, md.beta = savebeta;
-  }
-  md.densityunderestimated = md.fusion.chiu < md.lmr.bclratio;
-}
-
-void computemodel(model& md) {
-  md.lmr = luminositymassradiusof(md.in);
-  md.central = reference::centralconditionsof(md.in, md.lmr);
-  reference::fusionstage(md);
-  assessmodel(md);
-}
-
-void computerun(run& r) {
-  for (int j = 0; j < r.count; ++j)
-    reference::computemodel(r.models[j]);
 }
 
 }  // namespace reference

@@ -56,7 +56,6 @@ void compare(comparer& c, const spectral& a, const spectral& b) {
   FIELD(spectnumber);
   FIELD(classification);
   FIELD(surftemp);
-  FIELD(equiv);
   // The name as a string: bytes after its terminating zero are not part of it.
   if (std::strncmp(a.starname, b.starname, namesize) != 0) c.differs("starname");
 }
@@ -101,6 +100,7 @@ void compare(comparer& c, const luminositymassradius& a, const luminositymassrad
 }
 
 void compare(comparer& c, const centralconditions& a, const centralconditions& b) {
+  FIELD(eddington);
   FIELD(avgdensity);
   FIELD(densitycentral);
   FIELD(pressurecentral);
@@ -110,7 +110,7 @@ void compare(comparer& c, const centralconditions& a, const centralconditions& b
   FIELD(pgas);
   FIELD(pradiation);
   FIELD(pratio);
-  FIELD(tc);
+  FIELD(tcasentered);
   FIELD(centradpress);
   FIELD(omega);
 }
@@ -158,10 +158,12 @@ void compare(comparer& c, const tablerow& a, const tablerow& b) {
   FIELD(t);
   FIELD(p);
   FIELD(degencode);
+  FIELD(burning);
 }
 
 void compare(comparer& c, const uniformcore& a, const uniformcore& b) {
   FIELD(winner);
+  FIELD(fails);
   FIELD(ratio);
   FIELD(radius);
   FIELD(temperature);
@@ -187,6 +189,9 @@ void compare(comparer& c, const diagnosis& a, const diagnosis& b) {
   FIELD(observedtochiu);
   FIELD(maxlum);
   FIELD(minlum);
+  FIELD(linecount);
+  for (int i = 0; i < a.linecount && i < diagnosislines; ++i)
+    if (std::strcmp(a.lines[i], b.lines[i]) != 0) c.differs("lines");
 }
 
 void compare(comparer& c, const luminosityratios& a, const luminosityratios& b) {
@@ -241,7 +246,7 @@ void compare(comparer& c, const model& a, const model& b) {
   c.record("lmr", a.lmr, b.lmr);
   c.record("central", a.central, b.central);
   c.record("chem", a.chem, b.chem);
-  FIELD(tc);
+  FIELD(tcfinal);
   FIELD(fbeta);
   FIELD(beta);
   c.record("fusion", a.fusion, b.fusion);
@@ -254,6 +259,7 @@ void compare(comparer& c, const model& a, const model& b) {
   FIELD(centradratio);
   c.record("life", a.life, b.life);
   FIELD(rows);
+  FIELD(partitionrows);
   for (int i = 0; i < profilerows; ++i)
     c.record("table[" + std::to_string(i) + "]", a.table[i], b.table[i]);
   c.record("core", a.core, b.core);

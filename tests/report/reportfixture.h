@@ -31,7 +31,7 @@ inline void setsunlike(model& m, const char* name = "Sun") {
   in.abuncode = 1;
   in.chem = {0.75, 0.23, 0.02, 0.594354, 0.0089087};
   in.sp.spectcode = 'G', in.sp.spectnumber = 2.0, in.sp.classification = 2;
-  in.sp.surftemp = 5780, in.sp.equiv = 0;
+  in.sp.surftemp = 5780;
   std::strncpy(in.sp.starname, name, namesize - 1);
   luminositymassradius& r = m.lmr;
   r.rawabsmag = 4.830886, r.bcabsmag = 4.762814, r.bolo = -0.068072;
@@ -41,10 +41,10 @@ inline void setsunlike(model& m, const char* name = "Sun") {
   centralconditions& cc = m.central;
   cc.avgdensity = 1.425821e3, cc.densitycentral = 7.725455e4, cc.pressurecentral = 1.270083e16;
   cc.fbeta = 3.920738e-4, cc.beta = 0.9996, cc.pgas = 1.269575e16;
-  cc.pradiation = 5.080333e12, cc.pratio = 4.001601e-4, cc.tc = 1.184966e7;
+  cc.pradiation = 5.080333e12, cc.pratio = 4.001601e-4, cc.tcasentered = 1.184966e7;
   cc.omega = 5.707055e41;
   m.chem = in.chem;
-  m.tc = cc.tc, m.fbeta = cc.fbeta, m.beta = cc.beta;
+  m.tcfinal = cc.tcasentered, m.fbeta = cc.fbeta, m.beta = cc.beta;
   fusionluminosities& f = m.fusion;
   f.clayton = 0.4500009, f.chiu = 1.959644, f.unchiu = 0.7248533;
   f.schwarz = 0.4408043, f.phillips = 0.5099645;

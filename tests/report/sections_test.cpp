@@ -178,7 +178,7 @@ TEST_F(ReportTest, ReactionsMapPiecesByTemperature) {
        "Si->Fe"},
   };
   for (const auto& c : cases) {
-    m().tc = m().central.tc = c.tc;
+    m().tcfinal = m().central.tcasentered = c.tc;
     const Lines rows = maprowsof(report());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], c.row) << c.tc;
@@ -198,7 +198,8 @@ TEST_F(ReportTest, DegeneracyCodeOfTheCentreRow) {
       {0.0031, 1e4, 0.75, 0},
   };
   for (const auto& c : cases) {
-    m().central.densitycentral = c.rhoc, m().tc = m().central.tc = c.tc, m().chem.x = c.x;
+    m().central.densitycentral = c.rhoc, m().tcfinal = m().central.tcasentered = c.tc,
+    m().chem.x = c.x;
     const Lines rows = profilerowsof(report());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(codeof(rows[0]), c.code) << c.rhoc << " kg/m**3, " << c.tc << " K, X " << c.x;
@@ -246,7 +247,7 @@ TEST_F(ReportTest, ModelWithoutRelativisticRowsGetsItsCoreDimensions) {
 // Luminosity of the uniform-core trial kk of model m: a sphere of radius R kk / 1000 at the
 // central density and temperature, burning at the screened Chiu rate.
 double trialluminosity(const model& m, int kk) {
-  const double t = m.tc, ro = m.central.densitycentral, x = m.chem.x;
+  const double t = m.tcfinal, ro = m.central.densitycentral, x = m.chem.x;
   const double u = cuberoot(1e6 / t), s = std::sqrt(1e6 / t);
   double eps = 0.413 * x * x * ro * u * u * crexp(-33.81 * u);
   eps = (0.25 * std::sqrt(ro) * s * s * s + 1) * eps;
@@ -304,7 +305,7 @@ TEST_F(ReportTest, CoreSearchesPickTheNearestTrial) {
     EXPECT_NEAR(core.ratio, c.ratio, 1e-15) << c.lobs;
     EXPECT_NEAR(core.radius, c.ratio * 6.96e5, 1e-6) << c.lobs;
     EXPECT_EQ(core.density, m().central.densitycentral);
-    EXPECT_EQ(core.temperature, m().tc);
+    EXPECT_EQ(core.temperature, m().tcfinal);
   }
 
   // The exponential core: its trial luminosity falls with a, so a luminosity of 0 takes the

@@ -26,7 +26,7 @@ TEST(State, StartingASessionReturnsEveryRunValueToZero) {
   std::strcpy(r.models[2].in.sp.starname, "Sirius");
   r.models[2].profile.chiulum[35] = 1.0;
   r.count = 3;
-  r.models[0].tc = 1.5e7;
+  r.models[0].tcfinal = 1.5e7;
   s.reportfailed = true;
   s.fault = {10, 5};
   s.con.d = 4.0;
@@ -37,7 +37,7 @@ TEST(State, StartingASessionReturnsEveryRunValueToZero) {
     EXPECT_TRUE(allzero(m.in));
     EXPECT_TRUE(allzero(m.chem));
     EXPECT_TRUE(allzero(m.profile));
-    EXPECT_EQ(m.tc, 0);
+    EXPECT_EQ(m.tcfinal, 0);
   }
   EXPECT_FALSE(s.reportfailed);
   EXPECT_EQ(s.fault.limit, nofault.limit);
