@@ -7,9 +7,9 @@
 #include "cli/batch.h"
 #include "cli/cli.h"
 #include "cli/options.h"
-#include "cli/outputs.h"
 #include "cli/terminal.h"
 #include "export/export.h"
+#include "output/output.h"
 #include "starfile/starfile.h"
 
 namespace quelmar {
@@ -28,14 +28,11 @@ int finished(const char* option) {
 // After each run of the dialogue: its JSON and CSV, each file replaced safely.
 bool writerunoutputs(void* context, const run& r) {
   const options& opts = *static_cast<const options*>(context);
-  const mode_t mask = currentumask();
-  // A terminating signal while the files are written removes their temporaries first.
-  temporarywatch watch;
-  outputset outs(&watch);
+  outputset outs;
   std::string error;
   bool ok = true;
   if (!opts.json.empty()) {
-    std::FILE* fp = outs.open(opts.json, mask, error);
+    std::FILE* fp = outs.open(opts.json, error);
     ok = fp != nullptr;
     if (ok) std::fputs(runjson(r).c_str(), fp);
   }
@@ -51,7 +48,7 @@ bool writerunoutputs(void* context, const run& r) {
           {"/profiles.csv", &t.profiles},
           {"/lightcurve.csv", &t.lightcurve}};
       for (const auto& [name, text] : tables) {
-        std::FILE* fp = outs.open(opts.csv + name, mask, error);
+        std::FILE* fp = outs.open(opts.csv + name, error);
         ok = fp != nullptr;
         if (!ok) break;
         std::fwrite(text->data(), 1, text->size(), fp);

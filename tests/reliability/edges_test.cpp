@@ -14,7 +14,7 @@
 
 #include "reliability/harness.h"
 #include "report/report.h"
-#include "report/signals.h"
+#include "output/output.h"
 
 namespace quelmar {
 namespace {
