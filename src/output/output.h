@@ -72,6 +72,20 @@ void abandonoutput(outputfile& f);
 // Creates directory dir, and those above it, unless it exists. Returns 0 or the errno.
 int makedirectory(const std::string& dir);
 
+// Where a path leads: the file's device and inode where it exists (links followed), and the
+// path made absolute and normalised (its directory resolved where that exists, else '.', '..'
+// and repeated slashes taken out by their names alone).
+struct fileplace {
+  bool exists;
+  dev_t device;
+  ino_t inode;
+  std::string path;
+};
+fileplace placeof(const std::string& path);
+
+// Whether two places are one file: the same device and inode, or the same normalised path.
+bool sameplace(const fileplace& a, const fileplace& b);
+
 // Files written in full and then put in place together, any number of them: all temporaries of
 // the set in one directory carry one six-letter token, and a lock file of the set,
 // DIR/.quelmar.TOKEN.tmp, stands for all of them until the set ends, so that the next run

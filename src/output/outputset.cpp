@@ -71,6 +71,8 @@ void removedeadsets(const std::string& dir) {
       if (listfd >= 0) close(listfd);
       return;
     }
+    // The duplicate shares its position with the first pass's: each pass starts at the top.
+    rewinddir(entries);
     while (const dirent* e = readdir(entries))
       visit(e->d_name);
     closedir(entries);
