@@ -139,9 +139,8 @@ int beginoutput(outputfile& f, const char* target, const char* token, const writ
     const char* slash = std::strrchr(target, '/');
     removeabandoned(dir, slash != nullptr ? slash + 1 : target);
     sigset_t saved;
-    opencreating(saved);
-    errno = 0;
-    fd = createlocked(f.temp, letterspot, mode);
+    errno = EINTR;
+    fd = opencreating(saved) ? createlocked(f.temp, letterspot, mode) : -1;
     err = fd < 0 ? failure() : 0;
     if (fd >= 0) f.ticket = guardtemporary(f.temp);
     if (closecreating(saved) && fd >= 0) {
@@ -155,9 +154,10 @@ int beginoutput(outputfile& f, const char* target, const char* token, const writ
     // A file of a set: its token is the set's, whose directory the signal handler clears, and
     // the set's lock stands for it once closed.
     sigset_t saved;
-    opencreating(saved);
-    errno = 0;
-    fd = open(f.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    errno = EINTR;
+    fd = opencreating(saved)
+             ? open(f.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)
+             : -1;
     err = fd < 0 ? failure() : 0;
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
       err = failure();

@@ -1,6 +1,5 @@
 // A set of output files put in place together: one token and one lock file per directory for
 // all of them, one sync per file system for the files closed early, then the renames.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,65 +44,6 @@ std::string directoryof(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Whether name is the lock file of a set; its token then in token.
-bool islockfile(const char* name, char* token) {
-  std::size_t baselength = 0;
-  return parsetemporary(name, baselength, token) && baselength == sizeof setlockbase - 1 &&
-         std::strncmp(name, setlockbase, baselength) == 0;
-}
-
-// Removes what sets that were killed left in directory dir: every temporary of a token whose
-// lock file no writer holds, whatever file it was for, and then that lock file. The dead lock
-// files stay locked by this run meanwhile, so no other run takes them for its own.
-void removedeadsets(const std::string& dir) {
-  const int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return;
-  struct deadset {
-    std::string lockname;
-    std::string token;
-    int fd;
-  };
-  std::vector<deadset> dead;
-  const auto everyentry = [&](auto visit) {
-    const int listfd = dup(dirfd);
-    DIR* entries = listfd < 0 ? nullptr : fdopendir(listfd);
-    if (entries == nullptr) {
-      if (listfd >= 0) close(listfd);
-      return;
-    }
-    // The duplicate shares its position with the first pass's: each pass starts at the top.
-    rewinddir(entries);
-    while (const dirent* e = readdir(entries))
-      visit(e->d_name);
-    closedir(entries);
-  };
-  everyentry([&](const char* name) {
-    char token[tokenlength + 1];
-    int fd = -1;
-    if (islockfile(name, token) && !held(dirfd, name, &fd) && fd >= 0)
-      dead.push_back({name, token, fd});
-  });
-  if (!dead.empty()) {
-    everyentry([&](const char* name) {
-      std::size_t baselength = 0;
-      char token[tokenlength + 1];
-      char locktoken[tokenlength + 1];
-      if (!parsetemporary(name, baselength, token) || islockfile(name, locktoken)) return;
-      bool ofdead = false;
-      for (const deadset& d : dead)
-        ofdead = ofdead || d.token == token;
-      int fd = -1;
-      if (ofdead && !held(dirfd, name, &fd)) unlinkat(dirfd, name, 0);
-      if (fd >= 0) close(fd);
-    });
-    for (const deadset& d : dead) {
-      unlinkat(dirfd, d.lockname.c_str(), 0);
-      close(d.fd);
-    }
-  }
-  close(dirfd);
-}
-
 }  // namespace
 
 int makedirectory(const std::string& dir) {
@@ -135,15 +75,14 @@ outputset::~outputset() {
 outputset::directory* outputset::directoryfor(const std::string& path, int& err) {
   for (const std::unique_ptr<directory>& d : directories_)
     if (d->path == path) return d.get();
-  removedeadsets(path);
+  removeabandoned(path.c_str(), nullptr);
   std::unique_ptr<directory> d(new directory());
   d->path = path;
   std::string lockpath = path + "/" + setlockbase + ".XXXXXX" + temporarysuffix;
   char* letterspot = &lockpath[path.size() + 1 + sizeof setlockbase];
   sigset_t saved;
-  opencreating(saved);
-  errno = 0;
-  d->lockfd = createlocked(&lockpath[0], letterspot, 0600);
+  errno = EINTR;
+  d->lockfd = opencreating(saved) ? createlocked(&lockpath[0], letterspot, 0600) : -1;
   err = d->lockfd < 0 ? failure() : 0;
   if (d->lockfd >= 0) {
     std::memcpy(d->token, letterspot, tokenlength);

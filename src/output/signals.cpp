@@ -89,8 +89,8 @@ void removegroup(const char* dir, const char* token) {
 extern "C" void removetemporaries(int signum) {
   const int saved = errno;
   temporaries.ending.store(1);
-  // A thread creating a temporary finishes guarding it, or sees the flag and removes it itself;
-  // creating one takes an open() or two, so two seconds is far more than it needs.
+  // A thread creating a temporary finishes guarding it, and none starts creating another from
+  // here on; creating one takes an open() or two, so two seconds is far more than it needs.
   for (int waited = 0; waited < 2000 && temporaries.creating.load() != 0; ++waited) {
     const timespec millisecond = {0, 1000000};
     nanosleep(&millisecond, nullptr);
@@ -130,13 +130,15 @@ void handlesignals() {
   }
 }
 
-void opencreating(sigset_t& saved) {
+bool opencreating(sigset_t& saved) {
   sigset_t held;
   sigemptyset(&held);
   for (const int signum : cleanedsignals)
     sigaddset(&held, signum);
   pthread_sigmask(SIG_BLOCK, &held, &saved);
   temporaries.creating.fetch_add(1);
+  // Once the handler has seen no thread creating, none starts: what it removes is all there is.
+  return temporaries.ending.load() == 0;
 }
 
 bool closecreating(const sigset_t& saved) {

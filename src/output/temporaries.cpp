@@ -23,19 +23,61 @@ bool isletter(char ch) {
   return ch != '\0' && std::strchr(letters, ch) != nullptr;
 }
 
-// Whether the entry name of directory dirfd is a temporary of base that no writer holds, and
-// if so removes it.
-void removeifabandoned(int dirfd, const char* name, const char* base) {
-  std::size_t baselength = 0;
-  char token[tokenlength + 1];
-  if (!parsetemporary(name, baselength, token)) return;
-  if (baselength != std::strlen(base) || std::strncmp(name, base, baselength) != 0) return;
-  int fd = -1;
-  if (held(dirfd, name, &fd)) return;
-  if (fd >= 0) {
-    if (!setalive(dirfd, token)) unlinkat(dirfd, name, 0);
-    close(fd);
+// Calls visit(dirfd, name) for every entry of directory dir.
+template <class Visit>
+void eachentry(const char* dir, Visit visit) {
+  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+#ifdef __GLIBC__
+  // glibc's getdents64 reads the entries into a buffer of this function, without the heap
+  // that a directory stream takes.
+  alignas(dirent64) char entries[4096];
+  for (;;) {
+    const ssize_t n = getdents64(dirfd, entries, sizeof entries);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const dirent64* e = reinterpret_cast<const dirent64*>(entries + at);
+      at += e->d_reclen;
+      visit(dirfd, e->d_name);
+    }
   }
+  close(dirfd);
+#else
+  // Other C libraries (the WebAssembly edition's) list the entries through a directory
+  // stream, which owns dirfd from here on.
+  DIR* entries = fdopendir(dirfd);
+  if (entries == nullptr) {
+    close(dirfd);
+    return;
+  }
+  while (const dirent* e = readdir(entries))
+    visit(dirfd, e->d_name);
+  closedir(entries);
+#endif
+}
+
+// Whether name, parsed as a temporary of base length baselength, is a set's lock file.
+bool islockfile(const char* name, std::size_t baselength) {
+  return baselength == sizeof setlockbase - 1 && std::strncmp(name, setlockbase, baselength) == 0;
+}
+
+// Removes what the killed set of token left in directory dir: every temporary of the token
+// that no writer holds, then its lock file lockname (which the caller holds locked meanwhile,
+// so that no other run takes it for its own).
+void removedeadset(const char* dir, const char* lockname, const char* token) {
+  eachentry(dir, [&](int dirfd, const char* name) {
+    std::size_t baselength = 0;
+    char found[tokenlength + 1];
+    if (!parsetemporary(name, baselength, found) || islockfile(name, baselength)) return;
+    if (std::strcmp(found, token) != 0) return;
+    int fd = -1;
+    if (!held(dirfd, name, &fd) && fd >= 0) unlinkat(dirfd, name, 0);
+    if (fd >= 0) close(fd);
+  });
+  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+  unlinkat(dirfd, lockname, 0);
+  close(dirfd);
 }
 
 }  // namespace
@@ -114,34 +156,19 @@ bool setalive(int dirfd, const char* token) {
 }
 
 void removeabandoned(const char* dir, const char* base) {
-  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return;
-#ifdef __GLIBC__
-  // glibc's getdents64 reads the entries into a buffer of this function, without the heap
-  // that a directory stream takes.
-  alignas(dirent64) char entries[4096];
-  for (;;) {
-    const ssize_t n = getdents64(dirfd, entries, sizeof entries);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const dirent64* e = reinterpret_cast<const dirent64*>(entries + at);
-      at += e->d_reclen;
-      removeifabandoned(dirfd, e->d_name, base);
+  eachentry(dir, [&](int dirfd, const char* name) {
+    std::size_t baselength = 0;
+    char token[tokenlength + 1];
+    if (!parsetemporary(name, baselength, token)) return;
+    int fd = -1;
+    if (islockfile(name, baselength)) {
+      if (!held(dirfd, name, &fd) && fd >= 0) removedeadset(dir, name, token);
+    } else if (base != nullptr && baselength == std::strlen(base) &&
+               std::strncmp(name, base, baselength) == 0) {
+      if (!held(dirfd, name, &fd) && fd >= 0 && !setalive(dirfd, token)) unlinkat(dirfd, name, 0);
     }
-  }
-  close(dirfd);
-#else
-  // Other C libraries (the WebAssembly edition's) list the entries through a directory
-  // stream, which owns dirfd from here on.
-  DIR* entries = fdopendir(dirfd);
-  if (entries == nullptr) {
-    close(dirfd);
-    return;
-  }
-  while (const dirent* e = readdir(entries))
-    removeifabandoned(dirfd, e->d_name, base);
-  closedir(entries);
-#endif
+    if (fd >= 0) close(fd);
+  });
 }
 
 int createlocked(char* path, char* letterspot, mode_t mode) {

@@ -32,8 +32,9 @@ bool setalive(int dirfd, const char* token);
 // (to be closed by the caller) when fd is given.
 bool held(int dirfd, const char* name, int* fd = nullptr);
 
-// Removes the temporaries of the name base in directory dir that no writer holds: not locked
-// themselves, and of no set that still runs.
+// Removes from directory dir what killed runs left: every temporary of a set whose lock file
+// no writer holds (whatever file it was for), and, where base is given, the temporaries of the
+// name base that no writer holds (not locked themselves, and of no set that still runs).
 void removeabandoned(const char* dir, const char* base);
 
 // Creates the file path exclusively (never following or truncating what is there) with mode
@@ -53,9 +54,11 @@ void forgettemporary(int ticket);
 
 // Opens and closes a stretch in which the calling thread creates a temporary and guards it: the
 // terminating signals are held off in this thread, and a handler running in another one waits
-// for the stretch to end before it removes what is guarded. closecreating returns whether a
-// terminating signal came meanwhile, in which case the caller removes what it created.
-void opencreating(sigset_t& saved);
+// for every such stretch to end before it removes what is guarded. opencreating returns false
+// when a terminating signal is being handled: nothing may be created then (the caller closes
+// the stretch at once). closecreating returns whether such a signal came meanwhile, in which
+// case the caller removes what it created (the handler may have missed it).
+bool opencreating(sigset_t& saved);
 bool closecreating(const sigset_t& saved);
 
 }  // namespace quelmar

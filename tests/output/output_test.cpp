@@ -74,9 +74,9 @@ class OutputTest : public ::testing::Test {
 };
 
 // What the next writer in a directory removes: a killed set's temporaries (its lock file there
-// and free), whatever they were for, and, writing one file alone, the free temporaries of that
-// file's own name. A running set's, a held temporary, and files that only look like temporaries
-// stay.
+// and free), whatever they were for, and, writing one file alone, also the free temporaries of
+// that file's own name. A running set's, a held temporary, and files that only look like
+// temporaries stay.
 TEST_F(OutputTest, TheNextWriterRemovesWhatKilledRunsLeft) {
   struct entry {
     const char* name;
@@ -85,9 +85,9 @@ TEST_F(OutputTest, TheNextWriterRemovesWhatKilledRunsLeft) {
     bool byoneonly;  // still there after Vega.txt was written alone
   };
   const entry table[] = {
-      {".quelmar.Dead01.tmp", false, false, true},  // a killed set's lock file
-      {"Star_1.txt.Dead01.tmp", false, false, true},
-      {"all.json.Dead01.tmp", false, false, true},
+      {".quelmar.Dead01.tmp", false, false, false},  // a killed set's lock file
+      {"Star_1.txt.Dead01.tmp", false, false, false},
+      {"all.json.Dead01.tmp", false, false, false},
       {"Vega.txt.Dead01.tmp", false, false, false},
       {".quelmar.Live01.tmp", true, true, true},  // a running set's
       {"Vega.txt.Live01.tmp", false, true, true},
