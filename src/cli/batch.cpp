@@ -19,10 +19,10 @@
 #include <set>
 #include <thread>
 
-#include "cli/outputs.h"
 #include "console/console.h"
 #include "export/export.h"
 #include "listing/listing.h"
+#include "output/output.h"
 #include "physics/physics.h"
 #include "report/report.h"
 
@@ -33,11 +33,10 @@ namespace {
 // What one star gives: every output as the main thread is to write it.
 struct starresult {
   bool ready = false;
-  int reporterr = 0;       // errno of the report that could not be written, 0 otherwise
-  std::string reporttemp;  // the star's report, complete, under its temporary name
-  std::string json;        // the JSON document of the star's run
-  csvtables csv;           // the CSV tables of the star's run
-  std::string listing;     // the result listing (--verbose)
+  int reporterr = 0;    // errno of the report that could not be written, 0 otherwise
+  std::string json;     // the JSON document of the star's run
+  csvtables csv;        // the CSV tables of the star's run
+  std::string listing;  // the result listing (--verbose)
 };
 
 // What the workers and the main thread share, under one lock.
@@ -56,9 +55,8 @@ struct workqueue {
 struct workplan {
   const std::vector<star>* stars;
   const std::vector<std::string>* reporttargets;  // empty when no report is written
-  mode_t mask;
   bool json, csv, verbose;
-  temporarywatch* watch;  // the temporaries to remove on a terminating signal
+  outputset* outs;  // where each star's report is written, complete, until the batch commits
 };
 
 double seconds() {
@@ -88,22 +86,8 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   computerun(r);
   if (!plan.reporttargets->empty()) {
     const std::string& target = (*plan.reporttargets)[i];
-    std::FILE* fp = opentemporary(target, plan.mask, res.reporttemp, plan.watch);
-    if (fp == nullptr) {
-      res.reporterr = errno != 0 ? errno : EIO;
-    } else {
-      int err = writereport(fp, r, target.c_str());
-      errno = 0;
-      if (err == 0 && (std::fflush(fp) != 0 || std::ferror(fp) != 0))
-        err = errno != 0 ? errno : EIO;
-      if (std::fclose(fp) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-      if (err != 0) {
-        unlink(res.reporttemp.c_str());
-        plan.watch->forget(res.reporttemp);
-        res.reporttemp.clear();
-        res.reporterr = err;
-      }
-    }
+    res.reporterr = plan.outs->writefile(
+        target, [&](std::FILE* fp) { return writereport(fp, r, target.c_str()); });
   }
   if (plan.json) res.json = runjson(r);
   if (plan.csv) res.csv = runcsv(r);
@@ -226,7 +210,6 @@ std::vector<std::string> reportnames(const std::vector<star>& stars, const std::
 int modelstars(const starlist& list, const options& opts) {
   const std::vector<star>& stars = list.stars;
   const std::size_t n = stars.size();
-  const mode_t mask = currentumask();
 
   for (const std::string* dir : {&opts.reportdir, &opts.csv}) {
     if (dir->empty()) continue;
@@ -244,21 +227,18 @@ int modelstars(const starlist& list, const options& opts) {
     targets.assign(n, opts.report);
   }
 
-  // Before the first temporary and the first worker thread: from here on a terminating signal
-  // removes the batch's temporaries before it ends the program.
-  temporarywatch watch;
-  outputset outs(&watch);
+  outputset outs;
   std::string error;
   jsonjoiner json;
   std::FILE* csvfiles[3] = {nullptr, nullptr, nullptr};
   bool opened = true;
   if (!opts.json.empty()) {
-    json.fp = outs.open(opts.json, mask, error);
+    json.fp = outs.open(opts.json, error);
     opened = json.fp != nullptr;
   }
   const char* const csvnames[3] = {"models.csv", "profiles.csv", "lightcurve.csv"};
   for (int t = 0; t < 3 && opened && !opts.csv.empty(); ++t) {
-    csvfiles[t] = outs.open(opts.csv + "/" + csvnames[t], mask, error);
+    csvfiles[t] = outs.open(opts.csv + "/" + csvnames[t], error);
     opened = csvfiles[t] != nullptr;
   }
   if (!opened) {
@@ -269,8 +249,8 @@ int modelstars(const starlist& list, const options& opts) {
   unsigned threads = opts.jobs > 0 ? static_cast<unsigned>(opts.jobs)
                                    : std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
-  const workplan plan = {&stars,       &targets, mask, !opts.json.empty(), !opts.csv.empty(),
-                         opts.verbose, &watch};
+  const workplan plan = {&stars,       &targets, !opts.json.empty(), !opts.csv.empty(),
+                         opts.verbose, &outs};
   workqueue q;
   q.slots.resize(std::max<std::size_t>(64, 8 * static_cast<std::size_t>(threads)));
   const std::size_t window = q.slots.size();
@@ -302,7 +282,6 @@ int modelstars(const starlist& list, const options& opts) {
       ok = false;
       break;
     }
-    if (!res.reporttemp.empty()) outs.adopt(targets[done], res.reporttemp);
     if (json.fp != nullptr) json.add(res.json);
     if (csvfiles[0] != nullptr) {
       addtable(csvfiles[0], res.csv.models, done == 0);
@@ -326,13 +305,6 @@ int modelstars(const starlist& list, const options& opts) {
   q.consumed.notify_all();
   for (std::thread& w : workers)
     w.join();
-  // A worker stopped early may have left reports of stars the output never took.
-  for (starresult& res : q.slots) {
-    if (!res.reporttemp.empty()) {
-      unlink(res.reporttemp.c_str());
-      watch.forget(res.reporttemp);
-    }
-  }
   if (ok) {
     json.finish();
     ok = outs.commit(error);

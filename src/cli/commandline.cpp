@@ -2,14 +2,17 @@
 // the stars of star files.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/batch.h"
 #include "cli/cli.h"
 #include "cli/options.h"
-#include "cli/outputs.h"
 #include "cli/terminal.h"
 #include "export/export.h"
+#include "output/output.h"
 #include "starfile/starfile.h"
 
 namespace quelmar {
@@ -28,14 +31,11 @@ int finished(const char* option) {
 // After each run of the dialogue: its JSON and CSV, each file replaced safely.
 bool writerunoutputs(void* context, const run& r) {
   const options& opts = *static_cast<const options*>(context);
-  const mode_t mask = currentumask();
-  // A terminating signal while the files are written removes their temporaries first.
-  temporarywatch watch;
-  outputset outs(&watch);
+  outputset outs;
   std::string error;
   bool ok = true;
   if (!opts.json.empty()) {
-    std::FILE* fp = outs.open(opts.json, mask, error);
+    std::FILE* fp = outs.open(opts.json, error);
     ok = fp != nullptr;
     if (ok) std::fputs(runjson(r).c_str(), fp);
   }
@@ -51,7 +51,7 @@ bool writerunoutputs(void* context, const run& r) {
           {"/profiles.csv", &t.profiles},
           {"/lightcurve.csv", &t.lightcurve}};
       for (const auto& [name, text] : tables) {
-        std::FILE* fp = outs.open(opts.csv + name, mask, error);
+        std::FILE* fp = outs.open(opts.csv + name, error);
         ok = fp != nullptr;
         if (!ok) break;
         std::fwrite(text->data(), 1, text->size(), fp);
@@ -61,6 +61,55 @@ bool writerunoutputs(void* context, const run& r) {
   if (ok) ok = outs.commit(error);
   if (!ok) std::fprintf(stderr, "quelmar: cannot write %s\n", error.c_str());
   return ok;
+}
+
+// A file the call reads or writes, as its message names it.
+struct namedfile {
+  std::string path;
+  std::string what;  // "star file in.toml", "--json out.json", ...
+  bool input;
+};
+
+// Refuses, before anything is written, a call whose outputs would replace one of its inputs or
+// one another: prints one line naming both and returns false. Files are told apart by device
+// and inode where they exist and by their normalised paths otherwise.
+bool outputsapart(const std::vector<namedfile>& files) {
+  std::map<std::pair<dev_t, ino_t>, std::size_t> byidentity;
+  std::map<std::string, std::size_t> bypath;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fileplace place = placeof(files[i].path);
+    std::size_t other = files.size();
+    if (place.exists) {
+      const auto found = byidentity.find({place.device, place.inode});
+      if (found != byidentity.end()) other = found->second;
+    }
+    if (other == files.size()) {
+      const auto found = bypath.find(place.path);
+      if (found != bypath.end()) other = found->second;
+    }
+    if (other != files.size() && !files[i].input) {
+      if (files[other].input) {
+        std::fprintf(stderr, "quelmar: %s would overwrite %s\n", files[i].what.c_str(),
+                     files[other].what.c_str());
+      } else {
+        std::fprintf(stderr, "quelmar: %s and %s are the same file\n", files[other].what.c_str(),
+                     files[i].what.c_str());
+      }
+      return false;
+    }
+    if (place.exists) byidentity.emplace(std::make_pair(place.device, place.inode), i);
+    bypath.emplace(place.path, i);
+  }
+  return true;
+}
+
+// The JSON and CSV files that opts asks for, after those already in files.
+void addexports(const options& opts, std::vector<namedfile>& files) {
+  if (!opts.json.empty()) files.push_back({opts.json, "--json " + opts.json, false});
+  for (const char* table : {"/models.csv", "/profiles.csv", "/lightcurve.csv"}) {
+    if (opts.csv.empty()) break;
+    files.push_back({opts.csv + table, "--csv table " + opts.csv + table, false});
+  }
 }
 
 }  // namespace
@@ -86,6 +135,10 @@ int runcommandline(int argc, char** argv) {
   if (opts.files.empty()) {
     const char* report = opts.report.empty() ? defaultreportname : opts.report.c_str();
     const bool exports = !opts.json.empty() || !opts.csv.empty();
+    std::vector<namedfile> files = {
+        {report, (opts.report.empty() ? "the report " : "-o ") + std::string(report), false}};
+    addexports(opts, files);
+    if (!outputsapart(files)) return 2;
     return rundialogue(report, exports ? writerunoutputs : nullptr, &opts);
   }
 
@@ -111,6 +164,17 @@ int runcommandline(int argc, char** argv) {
     std::fputs(shortusage, stderr);
     return 2;
   }
+  std::vector<namedfile> files;
+  for (const std::string& file : opts.files)
+    files.push_back({file, "star file " + file, true});
+  if (!opts.reportdir.empty()) {
+    for (const std::string& name : reportnames(list.stars, opts.reportdir))
+      files.push_back({name, "--report-dir report " + name, false});
+  } else if (!opts.report.empty()) {
+    files.push_back({opts.report, "-o " + opts.report, false});
+  }
+  addexports(opts, files);
+  if (!outputsapart(files)) return 2;
   int status = modelstars(list, opts);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "quelmar: error writing standard output\n");

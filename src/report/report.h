@@ -5,35 +5,26 @@
 
 #include <cstdio>
 
+#include "output/output.h"
 #include "state/state.h"
 
 namespace quelmar {
 
-// A fault planted in the report's file layer by tests (the program never plants one): once
-// limit bytes have reached the temporary file, its writes fail with errno errnum (the bytes
-// before that are written, the rest refused), or, when raised is a signal number, the process
-// sends itself that signal there instead, as if it had arrived in the middle of the report. A
-// negative limit plants none.
-struct reportfault {
-  long limit;
-  int errnum;
-  int raised = 0;
-};
-constexpr reportfault nofault = {-1, 0};
+// A fault planted in the report's file layer by tests (the program never plants one).
+using reportfault = writefault;
 
 // The report's file name unless the command line names another.
 constexpr char defaultreportname[] = "quelmar.txt";
 
 // Writes the whole report of run r to the file name (a path; quelmar.txt for the dialogue unless
-// the command line names another). It goes to a new file name.XXXXXX.tmp beside it (a unique
-// name, created exclusively), which replaces name only once it has been completely written,
-// flushed to disk and closed. The new file keeps the permission bits of the file it replaces,
-// and its owner and group where this user may give them; a new report gets 0666 less the umask.
-// An existing report that this user may not write is not replaced (EACCES). On any failure the
-// previous report stays as it was and no partial file is left; temporaries that earlier runs left
-// behind when they were killed (that no running writer holds) are removed on the way. Returns 0,
-// or the errno of the failure (never 0 then). Prints nothing.
-int writereportfile(const char* name, const run& r, const reportfault& fault);
+// the command line names another) through the file layer (output/output.h): name is replaced
+// only once the report is completely written and on disk, keeps the mode, owner and group of the
+// file it replaces, and is refused (EACCES) where this user may not write it. On any failure the
+// previous report stays as it was and no partial file is left. Returns 0, or the errno of the
+// failure (never 0 then). Prints nothing. The header names header where one is given (the page
+// keeps every report as report.txt, under the name the command line would give it).
+int writereportfile(const char* name, const run& r, const reportfault& fault,
+                    const char* header = nullptr);
 
 // writereportfile for the dialogue's report, quelmar.txt in the working directory by default.
 int reportms(const run& r, const reportfault& fault, const char* name = defaultreportname);

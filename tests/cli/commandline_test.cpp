@@ -364,7 +364,7 @@ TEST(StarFiles, UnwritableTargetsReplaceNothing) {
        "quelmar: cannot make directory afile/r: Not a directory\n"},
       {"--json old.json --csv tables --report-dir r --json no/such/x.json",
        "quelmar: cannot write no/such/x.json: No such file or directory\n"},
-      {"--json adir", "quelmar: cannot write adir: Is a directory; no file was replaced\n"},
+      {"--json adir", "quelmar: cannot write adir: Is a directory\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = s.run(c.args + std::string(" stars.toml"));

@@ -27,7 +27,7 @@ done
 cat > "$work/main.cpp" << 'EOF_MAIN'
 #include <cstdio>
 
-#include "report/signals.h"
+#include "output/output.h"
 #include "shell/shell.h"
 
 int main() {

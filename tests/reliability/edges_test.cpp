@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "output/output.h"
 #include "reliability/harness.h"
 #include "report/report.h"
-#include "report/signals.h"
 
 namespace quelmar {
 namespace {

@@ -12,7 +12,7 @@
 # (__dso_handle, __TMC_END__), crtstuff's completed.N, copies of shared-library data
 # (stdout@GLIBC_2.2.5) and exception handling's DW.ref.__gxx_personality_v0.
 # The one object of the program's own that may be writable is the signal handler's table of
-# temporary files, quelmar::(anonymous namespace)::temporaries.
+# temporary files being written, quelmar::(anonymous namespace)::temporaries.
 set -u -o pipefail
 objdump=$1
 library=$2
@@ -56,8 +56,8 @@ writable() {
       # objects are writable; there only names of the program itself are looked at (every object of
       # the core library is checked above in the archive, whatever its name).
       if (linked && name !~ /quelmar/) next
-      # The one exception: the names of the temporary report files that a signal handler must
-      # remove, which it can find only at a fixed place (src/report/signals.cpp).
+      # The one exception: the names of the temporary files that a signal handler must remove,
+      # which it can find only at a fixed place (src/output/signals.cpp).
       if (name == "_ZN7quelmar12_GLOBAL__N_111temporariesE") next
       print member ": " section " " name
     }'

@@ -39,19 +39,11 @@ std::string jsontext(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Writes the report of r to path, its header naming name; returns whether it was written.
-bool writereportfile(const std::string& path, const run& r, const std::string& name) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  const int err = writereport(fp, r, name.c_str());
-  return std::fclose(fp) == 0 && err == 0;
-}
-
 // Computes r and leaves its report (named name), JSON and CSV in dir.
 bool modelrun(run& r, const std::string& dir, const std::string& name) {
   computerun(r);
   mkdir(dir.c_str(), 0777);
-  const bool report = writereportfile(dir + "/report.txt", r, name);
+  const bool report = writereportfile((dir + "/report.txt").c_str(), r, nofault, name.c_str()) == 0;
   return writepageexports(dir, r) && report;
 }
 

@@ -1,0 +1,177 @@
+// The one clean-up of temporaries on a terminating signal, whichever face runs, and the
+// signals of failed writes ignored.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "output/output.h"
+#include "output/temporaries.h"
+
+namespace quelmar {
+
+namespace {
+
+// The one piece of mutable state at namespace scope in the program, and why it must be: a
+// signal handler is given nothing but the signal's number, so what it has to remove can only
+// be where it finds it without being told. One slot per temporary file being written alone, or
+// per directory of a set of files (the set's token names all of them). Its flags are lock-free
+// atomics and its paths fixed buffers, so the handler only reads memory and makes system calls
+// that are safe in a handler.
+enum : int { slotfree = 0, slotfilling = 1, slotarmed = 2 };
+
+struct temporaryslot {
+  std::atomic<int> state;
+  char path[PATH_MAX];
+  char group[tokenlength + 1];  // the token of a set's directory; empty for a single file
+};
+
+struct temporarytable {
+  std::atomic<int> ending;    // a terminating signal is being handled
+  std::atomic<int> creating;  // threads between opencreating and closecreating
+  temporaryslot slots[64];
+};
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free flags");
+
+temporarytable temporaries;
+
+const int cleanedsignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Whether name, a temporary, carries token.
+bool oftoken(const char* name, const char* token) {
+  std::size_t baselength = 0;
+  char found[tokenlength + 1];
+  return parsetemporary(name, baselength, found) && std::strcmp(found, token) == 0;
+}
+
+// Removes every temporary of token in directory dir, the set's lock file last, so that what a
+// second kill interrupts is still recognised as the set's by the next run.
+void removegroup(const char* dir, const char* token) {
+  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+#ifdef __GLIBC__
+  // getdents64 is a bare system call: no heap and no lock, as a handler needs.
+  alignas(dirent64) char entries[4096];
+  for (;;) {
+    const ssize_t n = getdents64(dirfd, entries, sizeof entries);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const dirent64* e = reinterpret_cast<const dirent64*>(entries + at);
+      at += e->d_reclen;
+      if (std::strncmp(e->d_name, setlockbase, sizeof setlockbase - 1) == 0 &&
+          e->d_name[sizeof setlockbase - 1] == '.')
+        continue;
+      if (oftoken(e->d_name, token)) unlinkat(dirfd, e->d_name, 0);
+    }
+  }
+#else
+  // The WebAssembly edition has no signals to handle; its C library lists a directory through
+  // a stream only.
+  static_cast<void>(oftoken);
+#endif
+  char lock[sizeof setlockbase + 1 + tokenlength + sizeof temporarysuffix];
+  std::memcpy(lock, setlockbase, sizeof setlockbase - 1);
+  lock[sizeof setlockbase - 1] = '.';
+  std::memcpy(lock + sizeof setlockbase, token, tokenlength);
+  std::memcpy(lock + sizeof setlockbase + tokenlength, temporarysuffix, sizeof temporarysuffix);
+  unlinkat(dirfd, lock, 0);
+  close(dirfd);
+}
+
+extern "C" void removetemporaries(int signum) {
+  const int saved = errno;
+  temporaries.ending.store(1);
+  // A thread creating a temporary finishes guarding it, and none starts creating another from
+  // here on; creating one takes an open() or two, so two seconds is far more than it needs.
+  for (int waited = 0; waited < 2000 && temporaries.creating.load() != 0; ++waited) {
+    const timespec millisecond = {0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+  for (temporaryslot& slot : temporaries.slots) {
+    if (slot.state.load() != slotarmed) continue;
+    if (slot.group[0] == '\0') {
+      unlink(slot.path);
+    } else {
+      removegroup(slot.path, slot.group);
+    }
+  }
+  // The signal is blocked while its handler runs; once the handler returns, the same signal,
+  // now with its default action, ends the process as it would have without the handler.
+  signal(signum, SIG_DFL);
+  raise(signum);
+  errno = saved;
+}
+
+}  // namespace
+
+void handlesignals() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  for (const int signum : cleanedsignals) {
+    struct sigaction old;
+    if (sigaction(signum, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = removetemporaries;
+    sigemptyset(&action.sa_mask);
+    // Every terminating signal is held off while one of them is being handled.
+    for (const int other : cleanedsignals)
+      sigaddset(&action.sa_mask, other);
+    action.sa_flags = SA_RESTART;
+    sigaction(signum, &action, nullptr);
+  }
+}
+
+bool opencreating(sigset_t& saved) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signum : cleanedsignals)
+    sigaddset(&held, signum);
+  pthread_sigmask(SIG_BLOCK, &held, &saved);
+  temporaries.creating.fetch_add(1);
+  // Once the handler has seen no thread creating, none starts: what it removes is all there is.
+  return temporaries.ending.load() == 0;
+}
+
+bool closecreating(const sigset_t& saved) {
+  const bool ending = temporaries.ending.load() != 0;
+  temporaries.creating.fetch_sub(1);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return ending;
+}
+
+int guardtemporary(const char* path, const char* group) {
+  const std::size_t length = std::strlen(path);
+  if (length >= PATH_MAX) return -1;
+  for (int n = 0; n < static_cast<int>(sizeof temporaries.slots / sizeof temporaries.slots[0]);
+       ++n) {
+    temporaryslot& slot = temporaries.slots[n];
+    int expected = slotfree;
+    if (!slot.state.compare_exchange_strong(expected, slotfilling)) continue;
+    std::memcpy(slot.path, path, length + 1);
+    slot.group[0] = '\0';
+    if (group != nullptr) {
+      std::memcpy(slot.group, group, tokenlength);
+      slot.group[tokenlength] = '\0';
+    }
+    slot.state.store(slotarmed);
+    return n;
+  }
+  return -1;
+}
+
+void forgettemporary(int ticket) {
+  if (ticket >= 0 &&
+      ticket < static_cast<int>(sizeof temporaries.slots / sizeof temporaries.slots[0]))
+    temporaries.slots[ticket].state.store(slotfree);
+}
+
+}  // namespace quelmar

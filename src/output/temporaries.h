@@ -1,0 +1,64 @@
+// Private to the file layer: the temporaries' one name pattern, their locks, the removal of
+// those killed runs left, and the signal handler's record of those being written.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace quelmar {
+
+// A temporary is NAME.XXXXXX.tmp: the target's name, a dot, six letters or digits (its token)
+// and this suffix. A set's lock file is the temporary of the name ".quelmar" with the set's token.
+constexpr std::size_t tokenlength = 6;
+constexpr char temporarysuffix[] = ".tmp";
+constexpr char setlockbase[] = ".quelmar";
+
+// Whether name is a temporary; if so, baselength receives the length of its NAME part and token
+// its six letters (and a terminating NUL).
+bool parsetemporary(const char* name, std::size_t& baselength, char token[tokenlength + 1]);
+
+// Puts six random letters or digits at letterspot; attempt varies them where no random source
+// is to be had.
+void randomtoken(char* letterspot, unsigned attempt);
+
+// Whether the set whose token this is still runs: its lock file in directory dirfd is there and
+// locked by its writer.
+bool setalive(int dirfd, const char* token);
+
+// Whether the regular file name in directory dirfd is open and locked by a writer. Where it is
+// not (or is no regular file), returns false; a locked file's lock is then held through *fd
+// (to be closed by the caller) when fd is given.
+bool held(int dirfd, const char* name, int* fd = nullptr);
+
+// Removes from directory dir what killed runs left: every temporary of a set whose lock file
+// no writer holds (whatever file it was for), and, where base is given, the temporaries of the
+// name base that no writer holds (not locked themselves, and of no set that still runs).
+void removeabandoned(const char* dir, const char* base);
+
+// Creates the file path exclusively (never following or truncating what is there) with mode
+// less the umask, and locks it; letterspot, inside path, receives a fresh token for each
+// attempt. Returns the descriptor, or -1 with errno set.
+int createlocked(char* path, char* letterspot, mode_t mode);
+
+// The errno of a failed call, never 0, so that a failure is never taken for success.
+int failure();
+
+// The signal handler's record. A temporary file (group == nullptr) or every temporary of a
+// token in a directory (path is then the directory, group the token) to be removed if a
+// terminating signal arrives. Returns a ticket for forgettemporary, or -1 when the table is
+// full or the path longer than PATH_MAX.
+int guardtemporary(const char* path, const char* group = nullptr);
+void forgettemporary(int ticket);
+
+// Opens and closes a stretch in which the calling thread creates a temporary and guards it: the
+// terminating signals are held off in this thread, and a handler running in another one waits
+// for every such stretch to end before it removes what is guarded. opencreating returns false
+// when a terminating signal is being handled: nothing may be created then (the caller closes
+// the stretch at once). closecreating returns whether such a signal came meanwhile, in which
+// case the caller removes what it created (the handler may have missed it).
+bool opencreating(sigset_t& saved);
+bool closecreating(const sigset_t& saved);
+
+}  // namespace quelmar

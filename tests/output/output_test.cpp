@@ -1,0 +1,226 @@
+// The file layer: which temporaries a run takes for those of killed runs, the errno a failed
+// write is told by, a set that fails replacing nothing, and where paths lead.
+#include "output/output.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quelmar {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void spill(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names in directory dir, hidden ones too, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(home, sizeof home), nullptr);
+    std::strcpy(scratch, "/tmp/quelmar_output_XXXXXX");
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    ASSERT_EQ(chdir(scratch), 0);
+  }
+  void TearDown() override {
+    for (const int fd : locks)
+      close(fd);
+    ASSERT_EQ(chdir(home), 0);
+    ASSERT_EQ(std::system((std::string("rm -rf '") + scratch + "'").c_str()), 0);
+  }
+  // Creates path and holds its lock, as a running writer does.
+  void holdlocked(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    locks.push_back(fd);
+  }
+
+  char home[4096];
+  char scratch[64];
+  std::vector<int> locks;
+};
+
+// What the next writer in a directory removes: a killed set's temporaries (its lock file there
+// and free), whatever they were for, and, writing one file alone, also the free temporaries of
+// that file's own name. A running set's, a held temporary, and files that only look like
+// temporaries stay.
+TEST_F(OutputTest, TheNextWriterRemovesWhatKilledRunsLeft) {
+  struct entry {
+    const char* name;
+    bool locked;     // held by a running writer
+    bool byset;      // still there after a set wrote Vega.txt here
+    bool byoneonly;  // still there after Vega.txt was written alone
+  };
+  const entry table[] = {
+      {".quelmar.Dead01.tmp", false, false, false},  // a killed set's lock file
+      {"Star_1.txt.Dead01.tmp", false, false, false},
+      {"all.json.Dead01.tmp", false, false, false},
+      {"Vega.txt.Dead01.tmp", false, false, false},
+      {".quelmar.Live01.tmp", true, true, true},  // a running set's
+      {"Vega.txt.Live01.tmp", false, true, true},
+      {"Vega.txt.Held01.tmp", true, true, true},    // a file written alone, being written
+      {"Vega.txt.Alone1.tmp", false, true, false},  // one a killed dialogue left
+      {"notes.Abc123.tmp", false, true, true},      // a user's own, of no set
+      {"Vega.txt.Abc12.tmp", false, true, true},
+      {"Vega.txt.Dead01.tmpx", false, true, true},
+      {"Vega.txt", false, true, true},
+  };
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set ? "a set" : "a file alone");
+    for (const int fd : locks)
+      close(fd);
+    locks.clear();
+    ASSERT_EQ(std::system("rm -rf d && mkdir d"), 0);
+    for (const entry& e : table) {
+      if (e.locked) {
+        holdlocked(std::string("d/") + e.name);
+      } else {
+        spill(std::string("d/") + e.name, "left\n");
+      }
+    }
+    if (set) {
+      outputset outs;
+      std::string error;
+      std::FILE* fp = outs.open("d/Vega.txt", error);
+      ASSERT_NE(fp, nullptr) << error;
+      std::fputs("new\n", fp);
+      ASSERT_TRUE(outs.commit(error)) << error;
+    } else {
+      outputfile f;
+      ASSERT_EQ(openoutput(f, "d/Vega.txt"), 0);
+      std::fputs("new\n", f.fp);
+      ASSERT_EQ(commitoutput(f), 0);
+    }
+    std::vector<std::string> kept;
+    for (const entry& e : table)
+      if (set ? e.byset : e.byoneonly) kept.push_back(e.name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries("d"), kept);
+    EXPECT_EQ(slurp("d/Vega.txt"), "new\n");
+  }
+}
+
+// A write that fails is told by its own errno, however late the stream finds out: the first
+// bytes, inside the stream's buffer, past it. The target stays as it was, no temporary is left.
+TEST_F(OutputTest, AFailedWriteIsToldByItsOwnErrno) {
+  const std::string text(20000, 'x');
+  const long limits[] = {0, 100, 5000, 19999};
+  const int errnums[] = {ENOSPC, EFBIG, EDQUOT};
+  for (const long limit : limits) {
+    for (const int errnum : errnums) {
+      SCOPED_TRACE(std::to_string(limit) + " bytes, " + std::strerror(errnum));
+      spill("t.json", "old\n");
+      {
+        outputset outs(writefault{limit, errnum});
+        std::string error;
+        std::FILE* fp = outs.open("t.json", error);
+        ASSERT_NE(fp, nullptr) << error;
+        std::fwrite(text.data(), 1, text.size(), fp);
+        std::fputs("more\n", fp);
+        EXPECT_FALSE(outs.commit(error));
+        EXPECT_EQ(error, std::string("t.json: ") + std::strerror(errnum));
+      }
+      {
+        outputset outs(writefault{limit, errnum});
+        const int err = outs.writefile("r.txt", [&](std::FILE* fp) {
+          std::fwrite(text.data(), 1, text.size(), fp);
+          return 0;
+        });
+        EXPECT_EQ(err, errnum) << std::strerror(err);
+      }
+      outputfile f;
+      ASSERT_EQ(openoutput(f, "t.json", writefault{limit, errnum}), 0);
+      std::fwrite(text.data(), 1, text.size(), f.fp);
+      EXPECT_EQ(commitoutput(f), errnum);
+      EXPECT_EQ(slurp("t.json"), "old\n");
+      EXPECT_EQ(entries("."), std::vector<std::string>{"t.json"});
+    }
+  }
+}
+
+// One file of a set that cannot be written: none of the set's targets is replaced, and the
+// files already written are removed with their temporaries and the set's lock file.
+TEST_F(OutputTest, ASetThatFailsReplacesNothing) {
+  spill("a.txt", "old a\n");
+  spill("b.txt", "old b\n");
+  ASSERT_EQ(mkdir("b.txt.d", 0755), 0);
+  outputset outs(writefault{4, ENOSPC});
+  EXPECT_EQ(outs.writefile("a.txt", [](std::FILE* fp) { return std::fputs("abc\n", fp) < 0; }), 0);
+  EXPECT_EQ(outs.writefile("b.txt", [](std::FILE* fp) { return std::fputs("abcdef\n", fp) < 0; }),
+            ENOSPC);
+  std::string error;
+  std::FILE* fp = outs.open("b.txt.d", error);
+  EXPECT_EQ(fp, nullptr);
+  EXPECT_EQ(error, std::string("b.txt.d: ") + std::strerror(EISDIR));
+  outs.abandon();
+  EXPECT_EQ(slurp("a.txt"), "old a\n");
+  EXPECT_EQ(slurp("b.txt"), "old b\n");
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"a.txt", "b.txt", "b.txt.d"}));
+}
+
+// Paths that lead to one file, and some that do not.
+TEST_F(OutputTest, PathsToOneFileAreOnePlace) {
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  spill("a.toml", "a");
+  spill("b.toml", "b");
+  ASSERT_EQ(link("a.toml", "hard.toml"), 0);
+  ASSERT_EQ(symlink("a.toml", "soft.toml"), 0);
+  ASSERT_EQ(symlink("d", "dlink"), 0);
+  const std::string here = scratch;
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"a.toml", "./a.toml", true},
+      {"a.toml", "d/../a.toml", true},
+      {"a.toml", "hard.toml", true},
+      {"a.toml", "soft.toml", true},
+      {"a.toml", "b.toml", false},
+      {"d/new.json", "d//./new.json", true},
+      {"d/new.json", "dlink/new.json", true},
+      {"d/new.json", "d/New.json", false},
+      {"gone/x.csv", "gone/./y/../x.csv", true},
+      {"gone/x.csv", "x.csv", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sameplace(placeof(c.a), placeof(c.b)), c.same) << c.a << " and " << c.b;
+    EXPECT_EQ(sameplace(placeof(c.a), placeof(here + "/" + c.b)), c.same) << c.a << " and " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace quelmar
