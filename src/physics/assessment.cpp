@@ -197,24 +197,27 @@ exponentialcore exponentialcoreof(const model& m) {
   const double kgamma = 1.615e10 * fac1 * fac1 * fac1 * fac1 * fac1;
 
   // First every trial's core density, then their cube roots side by side, then the errors:
-  // each value is formed by the same operations as one trial alone would form it.
+  // each value is formed by the same operations as one trial alone would form it. A star of
+  // infinite mass or radius makes the printed core values NaN; the operations that can meet two
+  // NaNs or form one keep the NaN of the written order.
   double aball[coretrials], ro[coretrials], rootro[coretrials];
   for (int kk = 1; kk <= coretrials; ++kk) {
     const double ar = (rlim / 4) * (kk / 1000.0);
     aball[kk - 1] = fourpithirds * ar * ar * ar;
-    const double q = rlim / ar;
-    const double e = crexp(-(q * q * q));
-    const double div =
-        e * ((rlim * rlim * rlim - ar * ar * ar) * fourpithirds) + fourpithirds * ar * ar * ar;
-    const double ro0 = m.lmr.xmstar / div;
-    ro[kk - 1] = (1 - e) * ro0;
+    const double q = nandiv(rlim, ar);
+    const double e = crexp(nanneg(q * q * q));
+    const double div = nanadd(nanmul(e, nansub(rlim * rlim * rlim, ar * ar * ar) * fourpithirds),
+                              fourpithirds * ar * ar * ar);
+    const double ro0 = nandiv(m.lmr.xmstar, div);
+    ro[kk - 1] = nanmul(1 - e, ro0);
   }
   cuberoots(ro, rootro, coretrials);
 
+  const double tfactor = mu * mh / k;
   int errormark = notrialwon;
   for (int kk = 1; kk <= coretrials; ++kk) {
     const double density = ro[kk - 1];
-    const double t = rootro[kk - 1] * kgamma * (mu * mh / k);
+    const double t = rootro[kk - 1] * kgamma * tfactor;
     // Phillips pp rate, J/(kg s).
     const double epsilonmks = 9.5e-37 * x * x * density * t * t * t * t;
     const double lstarsim = aball[kk - 1] * density * epsilonmks / lsun;
@@ -227,13 +230,13 @@ exponentialcore exponentialcoreof(const model& m) {
   }
   // The printed central conditions are those of the last trial, a = R/4.
   core.density = ro[coretrials - 1];
-  core.temperature = rootro[coretrials - 1] * kgamma * (mu * mh / k);
-  core.pressure = k / (mu * mh) * core.density * core.temperature;
+  core.temperature = nanmul(nanmul(rootro[coretrials - 1], kgamma), tfactor);
+  core.pressure = nanmul(nanmul(k / (mu * mh), core.density), core.temperature);
 
   const double ar = (errormark / 1000.0) * (rlim / 4);
   core.scale = ar / 1000;
   core.scalersun = core.scale * 1000.0 / rsun;
-  core.ratio = ar / rlim;
+  core.ratio = nandiv(ar, rlim);
   return core;
 }
 
