@@ -53,23 +53,24 @@ void assessdiagnosis(model& m) {
   g.minlum = vx * vx * vx;
   g.underluminous = lobs < f.chiu;
   g.exactfit = f.chiu == lobs;
-  g.deltastar = (lobs - f.chiu) / lobs;
-  g.observedtochiu = lobs / f.chiu;
+  // Infinite or undefined luminosities: the printed NaNs are those of the written order.
+  g.deltastar = nandiv(nansub(lobs, f.chiu), lobs);
+  g.observedtochiu = nandiv(lobs, f.chiu);
   if (g.degenrelativistic) {
     g.code = g.underluminous ? diagnosiscode::whitedwarfunderluminous : diagnosiscode::whitedwarf;
   } else {
     g.code = g.underluminous ? diagnosiscode::underluminous : diagnosiscode::overluminous;
   }
   luminosityratios& q = m.ratios;
-  q.maxlum = g.maxlum / lobs;
-  q.minlum = g.minlum / lobs;
-  q.clayton = f.clayton / lobs;
-  q.chiu = f.chiu / lobs;
-  q.unchiu = f.unchiu / lobs;
-  q.schwarz = f.schwarz / lobs;
-  q.phillips = f.phillips / lobs;
-  q.cno = f.cno / lobs;
-  q.helium = f.helium / lobs;
+  q.maxlum = nandiv(g.maxlum, lobs);
+  q.minlum = nandiv(g.minlum, lobs);
+  q.clayton = nandiv(f.clayton, lobs);
+  q.chiu = nandiv(f.chiu, lobs);
+  q.unchiu = nandiv(f.unchiu, lobs);
+  q.schwarz = nandiv(f.schwarz, lobs);
+  q.phillips = nandiv(f.phillips, lobs);
+  q.cno = nandiv(f.cno, lobs);
+  q.helium = nandiv(f.helium, lobs);
 }
 
 void assesssupernova(model& m) {
@@ -82,8 +83,8 @@ void assesssupernova(model& m) {
   s.maxage = schwarzlifetime * crexp(schwarzexponent * crlog(1 / mass));
   s.peryear = 1 / s.maxage;
   s.percentury = 100.0 / s.maxage;
-  s.observedtochiu = m.lmr.bclratio / m.fusion.chiu;
-  s.observedtocno = m.lmr.bclratio / m.fusion.cno;
+  s.observedtochiu = nandiv(m.lmr.bclratio, m.fusion.chiu);
+  s.observedtocno = nandiv(m.lmr.bclratio, m.fusion.cno);
   s.core = exponentialcoreof(m);
 
   const double dau = d * auperlightyear;
@@ -111,9 +112,9 @@ void assesssupernova(model& m) {
   for (lightcurvepoint& point : s.lightcurve) {
     const double dau2 = d * scale / au;
     double snlum = dau2 * dau2;
-    snlum = crexp((-26.72 - (lightcurvemagnitude(gd) + mvis0)) * 0.921034) * snlum;
+    snlum = nanmul(crexp((-26.72 - (lightcurvemagnitude(gd) + mvis0)) * 0.921034), snlum);
     double mvis = -26.72 - 5.0 * crlog10(au / (d * scale));
-    mvis = mvis - 2.5 * crlog10(snlum);
+    mvis = nansub(mvis, 2.5 * crlog10(snlum));
     // A magnitude that is not a number is not brighter than the moon.
     point = {gd, snlum, mvis, mvis < -12.0};
     gd = gd > 80 ? gd + 30 : gd + 10;
@@ -180,7 +181,7 @@ uniformcore uniformcoreof(const model& m) {
   const double ar = (errormark / 1000.0) * rlim;
   core.winner = errormark;
   core.radius = ar / 1000;
-  core.ratio = ar / rlim;
+  core.ratio = nandiv(ar, rlim);
   return core;
 }
 
@@ -263,7 +264,7 @@ void assessmodel(model& m) {
   // pressure and the radiation pressure aT**4/3 is formed from the final central temperature.
   const double tcentre = m.tc;
   m.centradpress = 0.3333333333333333 * a * tcentre * tcentre * tcentre * tcentre;
-  m.centradratio = m.centradpress / m.central.pressurecentral;
+  m.centradratio = nandiv(m.centradpress, m.central.pressurecentral);
 
   const double mass = m.lmr.bcmratiobest;
   m.progenitor = mass > progenitormass;

@@ -17,12 +17,12 @@ constexpr int fittrials = 20;  // compositions of falling hydrogen content tried
 // Eddington's quantity (1 - beta)/beta**4 at central pressure p and density rhoc for mu.
 double eddingtonquantity(double mu, double p, double rhoc) {
   const double q = mu * mh / k;
-  return p * p * p / (rhoc * rhoc * rhoc * rhoc) * q * q * q * q * (a / 3);
+  return nandiv(p * p * p, rhoc * rhoc * rhoc * rhoc) * q * q * q * q * (a / 3);
 }
 
 // Central temperature from the ideal-gas law for the gas share beta of the pressure p.
 double centraltemperature(double mu, double rhoc, double beta, double p) {
-  return (mu * mh / (k * rhoc)) * beta * p;
+  return nanmul((mu * mh / (k * rhoc)) * beta, p);
 }
 
 // Mass from the mass-luminosity law L = M**x.
@@ -57,7 +57,7 @@ luminositymassradius luminositymassradiusof(const description& in) {
   const double temp = in.surfacetemp;
   const double bc = bolometric(crlog10(temp));
   r.rpc = in.lightyears / lyperpc;
-  const double mv = (in.visualmag + 5) - 5 * crlog10(r.rpc);
+  const double mv = nansub(in.visualmag + 5, 5 * crlog10(r.rpc));
   r.rawabsmag = mv;
   const double mbol = mv + bc;
   r.bcabsmag = mbol;
@@ -86,9 +86,10 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   const polytrope& poly = polytropes[in.starform];
   const bool eddington = in.starform == 0;  // radiation pressure is treated for n = 3 only
 
-  cc.avgdensity = mm / (4.0 / 3.0 * 3.14159 * rr * rr * rr);
+  // A star of infinite mass and radius: the printed NaNs are those of the written order.
+  cc.avgdensity = nandiv(mm, 4.0 / 3.0 * 3.14159 * rr * rr * rr);
   cc.densitycentral = cc.avgdensity * poly.densityratio;
-  double p = (mm * mm * gravity) / (rr * rr * rr * rr);
+  double p = nandiv(mm * mm * gravity, rr * rr * rr * rr);
   p = p * (1 / poly.pressuredivisor);
   cc.pressurecentral = p;
 
@@ -101,7 +102,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   if (eddington) {
     cc.pgas = beta * p;
     cc.pradiation = (1 - beta) * p;
-    cc.pratio = cc.pradiation / cc.pgas;
+    cc.pratio = nandiv(cc.pradiation, cc.pgas);
   } else {
     cc.pgas = p;
     cc.pradiation = 0;
@@ -110,7 +111,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   cc.tc = centraltemperature(mu, cc.densitycentral, beta, p);
   const double tcentral = cc.tc;
   cc.centradpress = 0.3333333333333333 * a * tcentral * tcentral * tcentral * tcentral;
-  cc.omega = poly.bindingcoefficient * mm * mm / rr;
+  cc.omega = nandiv(poly.bindingcoefficient * mm * mm, rr);
   return cc;
 }
 
