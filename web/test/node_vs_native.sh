@@ -57,7 +57,7 @@ while read -r verdict name rest; do
   if [ "$verdict" = ok ]; then
     passed=$((passed + 1))
   else
-    echo "FAIL ${name%:}: node and native differ in$rest"
+    echo "FAIL ${name%:}: node and native differ in $rest"
     failed=$((failed + 1))
   fi
 done < <(printf '%s\n' "$@" | xargs -P "$(nproc)" -I{} bash -c 'compare_one "$1"' _ {} | sort -k2)
