@@ -138,5 +138,37 @@ TEST(NanRule, PrintedSignOfEveryOperation) {
     EXPECT_EQ(printed("%e", c.value), c.text) << c.what;
 }
 
+// A formula written once for both number types: its numbers are the plain formula's, its NaNs
+// those of its written order, however the compiler arranges the plain one.
+TEST(NanRule, FormulaEvaluatedAgainForItsNaN) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double pnan = std::numeric_limits<double>::quiet_NaN();
+  const double nnan = -pnan;
+  const auto negatedproduct = [](auto x, auto y) { return -(x * y) / 4; };
+  const auto sumofproducts = [](auto x, auto y, auto z) { return x * y + z * y; };
+  const auto rootofdifference = [](auto x, auto y) {
+    using std::sqrt;
+    return sqrt(x - y) * 2;
+  };
+  const struct {
+    const char* what;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"-(0 * inf) / 4", withnanrule(negatedproduct, 0.0, inf), "nan"},
+      {"-(-nan * 1) / 4", withnanrule(negatedproduct, nnan, 1.0), "nan"},
+      {"-(3 * 2) / 4", withnanrule(negatedproduct, 3.0, 2.0), "-1.500000e+00"},
+      {"+nan * 1 + -nan * 1", withnanrule(sumofproducts, pnan, 1.0, nnan), "nan"},
+      {"-nan * 1 + +nan * 1", withnanrule(sumofproducts, nnan, 1.0, pnan), "-nan"},
+      {"1 * inf + 1 * -inf", withnanrule(sumofproducts, 1.0, inf, -1.0), "-nan"},
+      {"2 * 3 + 4 * 3", withnanrule(sumofproducts, 2.0, 3.0, 4.0), "1.800000e+01"},
+      {"sqrt(1 - 2) * 2", withnanrule(rootofdifference, 1.0, 2.0), "-nan"},
+      {"sqrt(inf - inf) * 2", withnanrule(rootofdifference, inf, inf), "-nan"},
+      {"sqrt(6 - 2) * 2", withnanrule(rootofdifference, 6.0, 2.0), "4.000000e+00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(printed("%e", c.value), c.text) << c.what;
+}
+
 }  // namespace
 }  // namespace quelmar
