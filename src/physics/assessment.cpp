@@ -88,7 +88,7 @@ void assesssupernova(model& m) {
   s.core = exponentialcoreof(m);
 
   const double dau = d * auperlightyear;
-  s.blastpressure = mass * (1 / dau) * 6050.0;
+  s.blastpressure = nanmul(mass, 1 / dau) * 6050.0;
   s.slowarrival = blastarrival(d, 2000.0);
   s.fastarrival = blastarrival(d, 30000.0);
   s.initialmagnitude = supernovamagnitude(d);
