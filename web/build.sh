@@ -13,10 +13,12 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install emscripten node-acorn)" >&2; exit 1; }
 [ -x "$web/node_modules/.bin/esbuild" ] || { echo "build.sh: run 'npm ci' in web/ first" >&2; exit 1; }
 
-# No optimisation, in the compiler nor in the WebAssembly optimiser: both rewrite a negation
-# into a constant or a divisor, which is exact for numbers but changes the sign of a NaN, and
-# the report prints that sign ("-nan"). The model runs in a few milliseconds either way.
-opt=${QUELMAR_WEB_OPT:--O0}
+# Optimised, in the compiler and in the WebAssembly optimiser, as the terminal program is. Their
+# rewrites (a negation moved into a constant or a divisor, the operands of a sum swapped) are
+# exact for numbers and may change the sign of a NaN; the report prints that sign ("-nan"), so
+# the arithmetic that can meet or form a NaN fixes it itself (numerics.h), whatever the build.
+# Without assertions and debug information, so that app.js stays small.
+opt=${QUELMAR_WEB_OPT:--O2}
 version=$(sed -n 's/^project(quelmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 mkdir -p "$out/obj" "$out/engine"
 

@@ -21,7 +21,7 @@ mkdir -p "$work"
 if [ "$what" = all ] || [ "$what" = node ]; then
   python3 "$web/test/extreme_sessions.py" "$native" "$work/extreme"
   bash "$web/test/node_vs_native.sh" "$native" "$built/quelmar.js" \
-    "$root"/tests/e2e/cases/*.in "$root"/examples/*.txt --nan-sign "$work"/extreme/*.in
+    "$root"/tests/e2e/cases/*.in "$root"/examples/*.txt "$work"/extreme/*.in
 fi
 
 if [ "$what" = all ] || [ "$what" = browser ]; then

@@ -3,6 +3,7 @@
 
 #include "nuclear/nuclear.h"
 #include "nuclear/pointrates.h"
+#include "numerics/numerics.h"
 #include "structure/structure.h"
 
 namespace quelmar {
@@ -12,48 +13,109 @@ namespace {
 const double m = 1.6725e-27;    // particle mass that turns densities into number densities, kg
 const double e = 4.802919e-10;  // charge constant of the conductivity (electrostatic units)
 
+// The sums and the partition below are printed. A star of infinite mass or radius makes their
+// terms infinite or NaN; their NaNs are then those of the written order (withnanrule).
+
 // Mean rate times mean density times the volume (4/3) pi r**3 of the central sphere of radius
 // r, W.
 double centralsphere(double epsilonmks0, double epsilonmks1, double ro, double ro1, double r) {
-  return (epsilonmks0 + epsilonmks1) / 2 * ((ro + ro1) / 2) * 1.3333333333333333 * pi * r * r * r;
+  return withnanrule(
+      [](auto epsilonmks0, auto epsilonmks1, auto ro, auto ro1, auto r) {
+        return (epsilonmks0 + epsilonmks1) / 2 * ((ro + ro1) / 2) * 1.3333333333333333 * pi * r *
+               r * r;
+      },
+      epsilonmks0, epsilonmks1, ro, ro1, r);
 }
 
 // The shell volume is its area at the mid-radius times its thickness.
 double shellvolume(double r0, double r1) {
-  const double rmid = (r0 + r1) / 2;
-  return 4 * pi * rmid * rmid * (r1 - r0);
+  return withnanrule(
+      [](auto r0, auto r1) {
+        const auto rmid = (r0 + r1) / 2;
+        return 4 * pi * rmid * rmid * (r1 - r0);
+      },
+      r0, r1);
 }
 
 // The running total plus a shell of volume dv by the trapezoidal rule.
 double addshell(double tluminosity, double epsilonmks0, double epsilonmks1, double ro, double ro1,
                 double dv) {
-  const double dluminosity0 = epsilonmks0 * ro * dv;
-  const double dluminosity1 = epsilonmks1 * ro1 * dv;
-  const double dluminosity = (dluminosity0 + dluminosity1) / 2;
-  return tluminosity + dluminosity;
+  return withnanrule(
+      [](auto tluminosity, auto epsilonmks0, auto epsilonmks1, auto ro, auto ro1, auto dv) {
+        const auto dluminosity0 = epsilonmks0 * ro * dv;
+        const auto dluminosity1 = epsilonmks1 * ro1 * dv;
+        const auto dluminosity = (dluminosity0 + dluminosity1) / 2;
+        return tluminosity + dluminosity;
+      },
+      tluminosity, epsilonmks0, epsilonmks1, ro, ro1, dv);
+}
+
+// Kramers' bound-free and free-free terms, falling as T**-3.5, plus electron scattering, with
+// the number type real: double, or nanrule::real for its NaNs.
+template <class real>
+real opacitywith(real ro, real t, const composition& chem) {
+  using std::sqrt;
+  const double x = chem.x;
+  const double y = chem.y;
+  const double z = chem.z;
+  t = sqrt(t);
+  const real v = t * t * t * t * t * t * t;
+  real kbf = z * 4.34e24 * (x + 1) * (ro / v);
+  kbf = kbf / (sqrt((x + 1) * ro) * 10.0);
+  const real kff = (x + y) * 3.68e21 * (ro / v);
+  const double ke = (x + 1) * 0.02;
+  return kbf + kff + ke;
 }
 
 // Splits row `row` of the luminosity profile into radiative and conductive transport, for the
 // step from density ro, temperature t0 to ro1, t1end at radius r with the temperature gradient
 // estimate difft (K/m); the rest is convection.
-void partition(const composition& chem, luminosityprofile& profile, int row, double ro, double ro1,
-               double t0, double t1end, double r, double difft) {
+// The parts of one row, W / Lsun.
+template <class real>
+struct transport {
+  real radiative;
+  real conductive;
+  real convective;
+};
+
+// The partition with the number type real: double, or nanrule::real for its NaNs.
+template <class real>
+transport<real> partitionwith(const composition& chem, real chiulum, real ro, real ro1, real t0,
+                              real t1end, real r, real difft) {
+  using std::sqrt;
   const double x = chem.x;
   const double y = chem.y;
   const double z = chem.z;
-  const double kappa = opacity((ro + ro1) / 2, (t0 + t1end) / 2, chem);
-  profile.radequilum[row] =
+  const real kappa = opacitywith((ro + ro1) / 2, (t0 + t1end) / 2, chem);
+  const real radequilum =
       -12.56636 * r * r * (4 * a * c / 3) * (t0 * t0 * t0 / (kappa * ro)) * difft / lsun;
-  const double ne = (x + y * 0.5 + z * 0.5) * ((ro + ro1) / 2 / m);
-  const double ni = (x + y * 0.25 + z * 0.08333333333333333) * ((ro + ro1) / 2 / m);
+  const real ne = (x + y * 0.5 + z * 0.5) * ((ro + ro1) / 2 / m);
+  const real ni = (x + y * 0.25 + z * 0.08333333333333333) * ((ro + ro1) / 2 / m);
   const double zbar = x + y * 2 + z * 12;
-  double ke = std::sqrt(3 * k * (t0 + t1end) / 2 / me) * (k / 6.28318);
+  real ke = sqrt(3 * k * (t0 + t1end) / 2 / me) * (k / 6.28318);
   // The factor 4 pi ep0 k T / (zbar e**2) enters squared.
   ke = ke * 12.56636 * ep0 * k * ((t0 + t1end) / 2) / (zbar * e * e);
   ke = ke * 12.56636 * ep0 * k * ((t0 + t1end) / 2) / (zbar * e * e);
   ke = ne / ni * ke;
-  profile.conduclum[row] = -(12.56636 * r * r * difft * ke) / lsun;
-  profile.conveclum[row] = profile.chiulum[row] - profile.radequilum[row] - profile.conduclum[row];
+  const real conduclum = -(12.56636 * r * r * difft * ke) / lsun;
+  return {radequilum, conduclum, chiulum - radequilum - conduclum};
+}
+
+void partition(const composition& chem, luminosityprofile& profile, int row, double ro, double ro1,
+               double t0, double t1end, double r, double difft) {
+  transport<double> parts = partitionwith(chem, profile.chiulum[row], ro, ro1, t0, t1end, r, difft);
+  // A NaN in any part: the row again with the NaNs of the written order.
+  if (parts.radiative != parts.radiative || parts.conductive != parts.conductive ||
+      parts.convective != parts.convective) {
+    using nanrule::real;
+    const transport<real> written =
+        partitionwith(chem, real{profile.chiulum[row]}, real{ro}, real{ro1}, real{t0}, real{t1end},
+                      real{r}, real{difft});
+    parts = {written.radiative.v, written.conductive.v, written.convective.v};
+  }
+  profile.radequilum[row] = parts.radiative;
+  profile.conduclum[row] = parts.conductive;
+  profile.conveclum[row] = parts.convective;
 }
 
 }  // namespace
@@ -63,18 +125,8 @@ double lumshell(double r0, double r1, double epsilonmks0, double epsilonmks1, do
   return addshell(tluminosity, epsilonmks0, epsilonmks1, ro, ro1, shellvolume(r0, r1));
 }
 
-// Kramers' bound-free and free-free terms, falling as T**-3.5, plus electron scattering.
 double opacity(double ro, double t, const composition& chem) {
-  const double x = chem.x;
-  const double y = chem.y;
-  const double z = chem.z;
-  t = std::sqrt(t);
-  const double v = t * t * t * t * t * t * t;
-  double kbf = z * 4.34e24 * (x + 1) * (ro / v);
-  kbf = kbf / (std::sqrt((x + 1) * ro) * 10.0);
-  const double kff = (x + y) * 3.68e21 * (ro / v);
-  const double ke = (x + 1) * 0.02;
-  return kbf + kff + ke;
+  return opacitywith(ro, t, chem);
 }
 
 // Each of the six integrations walks the centre and the table entries 1 .. integrationrows and
@@ -113,7 +165,7 @@ void nuclearluminosity(const composition& chem, int starform, double rhoc, doubl
   if (rows > 0) {
     profile.chiulum[0] = tluminosity / lsun;
     partition(chem, profile, 0, ro0, ro1st, pointt[0], pointt[1], rcentral,
-              (pointt[1] - pointt[0]) / rcentral);
+              nandiv(nansub(pointt[1], pointt[0]), rcentral));
   }
 
   for (int i = 1; i < looplim; ++i) {
@@ -130,9 +182,9 @@ void nuclearluminosity(const composition& chem, int starform, double rhoc, doubl
     clayton = addshell(clayton, inner.clayton, outer.clayton, roi, roo, dv);
     profile.chiulum[i] = tluminosity / lsun;
     // The gradient is taken over the mid-radius, not over the shell's thickness.
-    const double rmid = (radius[i] + radius[i + 1]) / 2;
+    const double rmid = nanadd(radius[i], radius[i + 1]) / 2;
     partition(chem, profile, i, roi, roo, pointt[i], pointt[i + 1], rmid,
-              (pointt[i + 1] - pointt[i]) / ((radius[i] + radius[i + 1]) / 2));
+              nandiv(nansub(pointt[i + 1], pointt[i]), rmid));
   }
   lum.phillips = phillips / lsun;
   lum.cno = cno / lsun;

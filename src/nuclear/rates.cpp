@@ -16,34 +16,52 @@ namespace {
 
 const double f3a = 1;  // correction factor of the triple-alpha rate
 
+// The rates of an infinite or undefined density or temperature are NaNs that the report prints
+// in its sums; each formula gives them the NaN of its written order (withnanrule).
+
 double phillipsformula(const composition& c, double ro, double t) {
-  return 9.5e-37 * c.x * c.x * ro * t * t * t * t;
+  return withnanrule([&c](auto ro, auto t) { return 9.5e-37 * c.x * c.x * ro * t * t * t * t; }, ro,
+                     t);
 }
 
 // t6power: T6 to the power 19.9, the 199th power of its bisection 10th root.
 double cnoformula(const composition& c, double ro, double t6power) {
-  return c.xcno * (8.24e-31 * c.x) * ro * t6power;
+  return withnanrule(
+      [&c](auto ro, auto t6power) { return c.xcno * (8.24e-31 * c.x) * ro * t6power; }, ro,
+      t6power);
 }
 
 double heliumformula(const composition& c, double ro, double t) {
   const double t8 = t / 1e8;
-  return crexp(-44.02 / t8) *
-         (50.8 * c.y * c.y * c.y * ro * ro * (1 / t8) * (1 / t8) * (1 / t8) * f3a);
+  return withnanrule(
+      [&c](auto e4402, auto ro, auto t8) {
+        return e4402 * (50.8 * c.y * c.y * c.y * ro * ro * (1 / t8) * (1 / t8) * (1 / t8) * f3a);
+      },
+      crexp(-44.02 / t8), ro, t8);
 }
 
 // v = cuberoot(1e6/t) in the pp rates.
 double schwarzformula(const composition& c, double ro, double v) {
-  return crexp(-33.8 * v) * (0.25 * c.x * c.x * ro * v * v);
+  return withnanrule(
+      [&c](auto e338, auto ro, auto v) { return e338 * (0.25 * c.x * c.x * ro * v * v); },
+      crexp(-33.8 * v), ro, v);
 }
 
 // e3381 = exp(-33.81 v), shared by the Chiu and Clayton rates.
 double chiuformula(const composition& c, double ro, double v, double e3381) {
-  return e3381 * (0.413 * c.x * c.x * ro * v * v);
+  return withnanrule(
+      [&c](auto e3381, auto ro, auto v) { return e3381 * (0.413 * c.x * c.x * ro * v * v); }, e3381,
+      ro, v);
 }
 
 // s = sqrt(1e6/t).
 double screenformula(double ro, double s) {
-  return std::sqrt(ro) * 0.25 * s * s * s + 1;
+  return withnanrule(
+      [](auto ro, auto s) {
+        using std::sqrt;
+        return sqrt(ro) * 0.25 * s * s * s + 1;
+      },
+      ro, s);
 }
 
 // Where alpha is 0 or so small that 2/alpha is not finite, the limit alpha -> 0 holds: every
@@ -84,7 +102,9 @@ double clayformula(const composition& c, double ro, double t, double v, double r
 }
 
 double claytonformula(const composition& c, double ro, double v, double e3381, double clay) {
-  return clay * (e3381 * (0.236 * c.x * c.x * ro * v * v));
+  return withnanrule([&c](auto clay, auto e3381, auto ro,
+                          auto v) { return clay * (e3381 * (0.236 * c.x * c.x * ro * v * v)); },
+                     clay, e3381, ro, v);
 }
 
 }  // namespace
@@ -143,7 +163,7 @@ void ratesatpoints(const composition& c, const double* ro, const double* t, int 
   nthroots(t6, 10, t6power, count);
   nthpowers(t6power, 199, t6power, count);
   for (int i = 0; i < count; ++i) {
-    const double s = std::sqrt(inverse[i]);
+    const double s = nansqrt(inverse[i]);
     const double e3381 = crexp(-33.81 * v[i]);
     pointrates& p = rates[i];
     p.phillips = phillipsformula(c, ro[i], t[i]);
@@ -151,7 +171,7 @@ void ratesatpoints(const composition& c, const double* ro, const double* t, int 
     p.helium = heliumformula(c, ro[i], t[i]);
     p.schwarz = schwarzformula(c, ro[i], v[i]);
     p.chiu = chiuformula(c, ro[i], v[i], e3381);
-    p.chiuscreened = screenformula(ro[i], s) * p.chiu;
+    p.chiuscreened = nanmul(screenformula(ro[i], s), p.chiu);
     const double clay = clayformula(c, ro[i], t[i], v[i], root3t6[i], s);
     p.clayton = claytonformula(c, ro[i], v[i], e3381, clay);
   }

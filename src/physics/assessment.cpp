@@ -119,8 +119,9 @@ void assessdiagnosis(model& m) {
   g.minlum = vx * vx * vx;
   g.underluminous = lobs < f.chiu;
   g.exactfit = f.chiu == lobs;
-  g.deltastar = (lobs - f.chiu) / lobs;
-  g.observedtochiu = lobs / f.chiu;
+  // Infinite or undefined luminosities: the printed NaNs are those of the written order.
+  g.deltastar = nandiv(nansub(lobs, f.chiu), lobs);
+  g.observedtochiu = nandiv(lobs, f.chiu);
   if (g.degenrelativistic) {
     g.code = g.underluminous ? diagnosiscode::whitedwarfunderluminous : diagnosiscode::whitedwarf;
   } else {
@@ -128,15 +129,15 @@ void assessdiagnosis(model& m) {
   }
   diagnosisparagraph(g, m.in.starform);
   luminosityratios& q = m.ratios;
-  q.maxlum = g.maxlum / lobs;
-  q.minlum = g.minlum / lobs;
-  q.clayton = f.clayton / lobs;
-  q.chiu = f.chiu / lobs;
-  q.unchiu = f.unchiu / lobs;
-  q.schwarz = f.schwarz / lobs;
-  q.phillips = f.phillips / lobs;
-  q.cno = f.cno / lobs;
-  q.helium = f.helium / lobs;
+  q.maxlum = nandiv(g.maxlum, lobs);
+  q.minlum = nandiv(g.minlum, lobs);
+  q.clayton = nandiv(f.clayton, lobs);
+  q.chiu = nandiv(f.chiu, lobs);
+  q.unchiu = nandiv(f.unchiu, lobs);
+  q.schwarz = nandiv(f.schwarz, lobs);
+  q.phillips = nandiv(f.phillips, lobs);
+  q.cno = nandiv(f.cno, lobs);
+  q.helium = nandiv(f.helium, lobs);
 }
 
 void assesssupernova(model& m) {
@@ -149,12 +150,12 @@ void assesssupernova(model& m) {
   s.maxage = schwarzlifetime * crexp(schwarzexponent * crlog(1 / mass));
   s.peryear = 1 / s.maxage;
   s.percentury = 100.0 / s.maxage;
-  s.observedtochiu = m.lmr.bclratio / m.fusion.chiu;
-  s.observedtocno = m.lmr.bclratio / m.fusion.cno;
+  s.observedtochiu = nandiv(m.lmr.bclratio, m.fusion.chiu);
+  s.observedtocno = nandiv(m.lmr.bclratio, m.fusion.cno);
   s.core = exponentialcoreof(m);
 
   const double dau = d * auperlightyear;
-  s.blastpressure = mass * (1 / dau) * 6050.0;
+  s.blastpressure = nanmul(mass, 1 / dau) * 6050.0;
   s.slowarrival = blastarrival(d, 2000.0);
   s.fastarrival = blastarrival(d, 30000.0);
   s.initialmagnitude = supernovamagnitude(d);
@@ -178,9 +179,9 @@ void assesssupernova(model& m) {
   for (lightcurvepoint& point : s.lightcurve) {
     const double dau2 = d * scale / au;
     double snlum = dau2 * dau2;
-    snlum = crexp((sunvisualmag - (lightcurvemagnitude(gd) + mvis0)) * 0.921034) * snlum;
+    snlum = nanmul(crexp((sunvisualmag - (lightcurvemagnitude(gd) + mvis0)) * 0.921034), snlum);
     double mvis = sunvisualmag - 5.0 * crlog10(au / (d * scale));
-    mvis = mvis - 2.5 * crlog10(snlum);
+    mvis = nansub(mvis, 2.5 * crlog10(snlum));
     // A magnitude that is not a number is not brighter than the moon.
     point = {gd, snlum, mvis, mvis < -12.0};
     gd = gd > 80 ? gd + 30 : gd + 10;
@@ -248,7 +249,7 @@ uniformcore uniformcoreof(const model& m) {
   core.winner = errormark;
   core.fails = errormark > lastsoundtrial;
   core.radius = ar / 1000;
-  core.ratio = ar / rlim;
+  core.ratio = nandiv(ar, rlim);
   return core;
 }
 
@@ -265,24 +266,27 @@ exponentialcore exponentialcoreof(const model& m) {
   const double kgamma = 1.615e10 * fac1 * fac1 * fac1 * fac1 * fac1;
 
   // First every trial's core density, then their cube roots side by side, then the errors:
-  // each value is formed by the same operations as one trial alone would form it.
+  // each value is formed by the same operations as one trial alone would form it. A star of
+  // infinite mass or radius makes the printed core values NaN; the operations that can meet two
+  // NaNs or form one keep the NaN of the written order.
   double aball[coretrials], ro[coretrials], rootro[coretrials];
   for (int kk = 1; kk <= coretrials; ++kk) {
     const double ar = (rlim / 4) * (kk / 1000.0);
     aball[kk - 1] = fourpithirds * ar * ar * ar;
-    const double q = rlim / ar;
-    const double e = crexp(-(q * q * q));
-    const double div =
-        e * ((rlim * rlim * rlim - ar * ar * ar) * fourpithirds) + fourpithirds * ar * ar * ar;
-    const double ro0 = m.lmr.xmstar / div;
-    ro[kk - 1] = (1 - e) * ro0;
+    const double q = nandiv(rlim, ar);
+    const double e = crexp(nanneg(q * q * q));
+    const double div = nanadd(nanmul(e, nansub(rlim * rlim * rlim, ar * ar * ar) * fourpithirds),
+                              fourpithirds * ar * ar * ar);
+    const double ro0 = nandiv(m.lmr.xmstar, div);
+    ro[kk - 1] = nanmul(1 - e, ro0);
   }
   cuberoots(ro, rootro, coretrials);
 
+  const double tfactor = mu * mh / k;
   int errormark = notrialwon;
   for (int kk = 1; kk <= coretrials; ++kk) {
     const double density = ro[kk - 1];
-    const double t = rootro[kk - 1] * kgamma * (mu * mh / k);
+    const double t = rootro[kk - 1] * kgamma * tfactor;
     // Phillips pp rate, J/(kg s).
     const double epsilonmks = 9.5e-37 * x * x * density * t * t * t * t;
     const double lstarsim = aball[kk - 1] * density * epsilonmks / lsun;
@@ -295,13 +299,13 @@ exponentialcore exponentialcoreof(const model& m) {
   }
   // The printed central conditions are those of the last trial, a = R/4.
   core.density = ro[coretrials - 1];
-  core.temperature = rootro[coretrials - 1] * kgamma * (mu * mh / k);
-  core.pressure = k / (mu * mh) * core.density * core.temperature;
+  core.temperature = nanmul(nanmul(rootro[coretrials - 1], kgamma), tfactor);
+  core.pressure = nanmul(nanmul(k / (mu * mh), core.density), core.temperature);
 
   const double ar = (errormark / 1000.0) * (rlim / 4);
   core.scale = ar / 1000;
   core.scalersun = core.scale * 1000.0 / rsun;
-  core.ratio = ar / rlim;
+  core.ratio = nandiv(ar, rlim);
   return core;
 }
 
@@ -327,7 +331,7 @@ void assessmodel(model& m) {
   // For the structures other than n = 3 beta is 1, so the central pressure is all gas
   // pressure and the radiation pressure aT**4/3 is formed from the final central temperature.
   m.centradpress = radiationpressure(m.tcfinal);
-  m.centradratio = m.centradpress / m.central.pressurecentral;
+  m.centradratio = nandiv(m.centradpress, m.central.pressurecentral);
 
   const double mass = m.lmr.bcmratiobest;
   m.progenitor = mass > progenitormass;

@@ -17,12 +17,12 @@ constexpr int fittrials = 20;  // compositions of falling hydrogen content tried
 // Eddington's quantity (1 - beta)/beta**4 at central pressure p and density rhoc for mu.
 double eddingtonquantity(double mu, double p, double rhoc) {
   const double q = mu * mh / k;
-  return p * p * p / (rhoc * rhoc * rhoc * rhoc) * q * q * q * q * (a / 3);
+  return nandiv(p * p * p, rhoc * rhoc * rhoc * rhoc) * q * q * q * q * (a / 3);
 }
 
 // Central temperature from the ideal-gas law for the gas share beta of the pressure p.
 double centraltemperature(double mu, double rhoc, double beta, double p) {
-  return (mu * mh / (k * rhoc)) * beta * p;
+  return nanmul((mu * mh / (k * rhoc)) * beta, p);
 }
 
 // Mass from the mass-luminosity law L = M**x.
@@ -61,7 +61,7 @@ luminositymassradius luminositymassradiusof(const description& in) {
   const double temp = in.surfacetemp;
   const double bc = bolometric(crlog10(temp));
   r.rpc = in.lightyears / lyperpc;
-  const double mv = (in.visualmag + 5) - 5 * crlog10(r.rpc);
+  const double mv = nansub(in.visualmag + 5, 5 * crlog10(r.rpc));
   r.rawabsmag = mv;
   const double mbol = mv + bc;
   r.bcabsmag = mbol;
@@ -90,9 +90,10 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   const bool eddington = in.starform == 0;  // radiation pressure is treated for n = 3 only
   cc.eddington = eddington;
 
-  cc.avgdensity = mm / (4.0 / 3.0 * 3.14159 * rr * rr * rr);
+  // A star of infinite mass and radius: the printed NaNs are those of the written order.
+  cc.avgdensity = nandiv(mm, 4.0 / 3.0 * 3.14159 * rr * rr * rr);
   cc.densitycentral = cc.avgdensity * poly.densityratio;
-  double p = (mm * mm * gravity) / (rr * rr * rr * rr);
+  double p = nandiv(mm * mm * gravity, rr * rr * rr * rr);
   p = p * (1 / poly.pressuredivisor);
   cc.pressurecentral = p;
 
@@ -105,7 +106,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   if (eddington) {
     cc.pgas = beta * p;
     cc.pradiation = (1 - beta) * p;
-    cc.pratio = cc.pradiation / cc.pgas;
+    cc.pratio = nandiv(cc.pradiation, cc.pgas);
   } else {
     cc.pgas = p;
     cc.pradiation = 0;
@@ -113,7 +114,7 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   }
   cc.tcasentered = centraltemperature(mu, cc.densitycentral, beta, p);
   cc.centradpress = radiationpressure(cc.tcasentered);
-  cc.omega = poly.bindingcoefficient * mm * mm / rr;
+  cc.omega = nandiv(poly.bindingcoefficient * mm * mm, rr);
   return cc;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "numerics/numerics.h"
 #include "state/polytropes.h"
 #include "state/state.h"
 
@@ -11,17 +12,20 @@ namespace quelmar {
 namespace {
 
 // rho_c * theta**n as a chain of multiplications from rho_c; half-integer powers through
-// phi = sqrt(theta).
-double densityat(int form, double rhoc, double th) {
+// phi = sqrt(theta). With the number type real: double, or nanrule::real for the NaNs of an
+// infinite or undefined central value, which the report prints.
+template <class real>
+real densitywith(int form, real rhoc, real th) {
+  using std::sqrt;
   switch (form) {
     case 0:
       return rhoc * th * th * th;
     case 1: {
-      const double phi = std::sqrt(th);
+      const real phi = sqrt(th);
       return rhoc * phi * phi * phi;
     }
     case 2: {
-      const double phi = std::sqrt(th);
+      const real phi = sqrt(th);
       return rhoc * phi * phi * phi * phi * phi * phi * phi;
     }
     default:
@@ -30,21 +34,31 @@ double densityat(int form, double rhoc, double th) {
 }
 
 // P_c * theta**(n + 1), the same way.
-double pressureat(int form, double pc, double th) {
+template <class real>
+real pressurewith(int form, real pc, real th) {
+  using std::sqrt;
   switch (form) {
     case 0:
       return pc * th * th * th * th;
     case 1: {
-      const double phi = std::sqrt(th);
+      const real phi = sqrt(th);
       return pc * phi * phi * phi * phi * phi;
     }
     case 2: {
-      const double phi = std::sqrt(th);
+      const real phi = sqrt(th);
       return pc * phi * phi * phi * phi * phi * phi * phi * phi * phi;
     }
     default:
       return pc * th * th * th * th * th;
   }
+}
+
+double densityat(int form, double rhoc, double th) {
+  return withnanrule([form](auto rhoc, auto th) { return densitywith(form, rhoc, th); }, rhoc, th);
+}
+
+double pressureat(int form, double pc, double th) {
+  return withnanrule([form](auto pc, auto th) { return pressurewith(form, pc, th); }, pc, th);
 }
 
 }  // namespace
@@ -65,17 +79,17 @@ stepvalues stepat(int starform, double rhoc, double tc, double rstar, int i) {
   if (p == nullptr) return s;
   if (i == 0) {
     const double th1 = p->theta[1];
-    s.t1 = tc * th1;
+    s.t1 = nanmul(tc, th1);
     s.ro1 = densityat(starform, rhoc, th1);
-    s.r1 = rstar * (p->xi[1] / p->integrationxi1);
+    s.r1 = nanmul(rstar, p->xi[1] / p->integrationxi1);
     return s;
   }
   s.ro = densityat(starform, rhoc, p->theta[i]);
   s.ro1 = densityat(starform, rhoc, p->theta[i + 1]);
-  s.t = tc * p->theta[i];
-  s.t1 = tc * p->theta[i + 1];
-  s.r0 = (p->xi[i] / p->integrationxi1) * rstar;
-  s.r1 = (p->xi[i + 1] / p->integrationxi1) * rstar;
+  s.t = nanmul(tc, p->theta[i]);
+  s.t1 = nanmul(tc, p->theta[i + 1]);
+  s.r0 = nanmul(p->xi[i] / p->integrationxi1, rstar);
+  s.r1 = nanmul(p->xi[i + 1] / p->integrationxi1, rstar);
   return s;
 }
 
@@ -84,9 +98,9 @@ tablerow tablerowat(int starform, double pc, double tc, double rhoc, double rsta
   const polytrope* p = polytropeof(starform);
   if (p == nullptr) return v;
   const double th = p->theta[row];
-  v.t = tc * th;
+  v.t = nanmul(tc, th);
   v.fraction = p->xi[row] / p->reportxi1;
-  v.r = (rstar / rsun) * v.fraction;
+  v.r = nanmul(rstar / rsun, v.fraction);
   v.p = pressureat(starform, pc, th);
   v.ro = densityat(starform, rhoc, th);
   return v;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The native program and a WebAssembly build of the same sources, whose C library (musl) has
-# exp, log and log10 of its own, must print the same bytes: on the recorded sessions, the
-# examples and random sessions with extreme values.
+# exp, log and log10 of its own, must print the same bytes, NaN signs included: on the recorded
+# sessions, the examples, random sessions with extreme values and the named extreme sessions of
+# the browser edition's tests (distances, magnitudes and structures to the ends of a double).
 #   crossplatform.sh NATIVE_BINARY SOURCE_DIR SESSION_GENERATOR [COUNT]
-# Exits 77 (skipped) without em++ and node.
+# Exits 77 (skipped) without em++, node or python3.
 set -u
 native=$1 source=$2 generator=$3 count=${4:-300}
-if ! command -v em++ > /dev/null || ! command -v node > /dev/null; then
-  echo "em++ or node not found: skipped"
+if ! command -v em++ > /dev/null || ! command -v node > /dev/null ||
+  ! command -v python3 > /dev/null; then
+  echo "em++, node or python3 not found: skipped"
   exit 77
 fi
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
@@ -15,8 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The engine: the sources of the classic dialogue (the command line, its star files and
 # exports aside, which need libraries of the terminal edition), compiled as the native build
-# compiles them but unoptimised, since the optimisers may change the sign of a NaN that the
-# report prints; its main runs the dialogue on standard input and output as the native one does.
+# compiles them and optimised as the browser edition is; its main runs the dialogue on standard
+# input and output as the native one does.
 sources=()
 for file in "$source"/src/*/*.cpp; do
   case ${file#"$source"/src/} in
@@ -35,7 +37,7 @@ int main() {
   return quelmar::runquelmar(stdin, stdout);
 }
 EOF_MAIN
-if ! em++ -std=c++17 -O0 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math \
+if ! em++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math \
   -I"$source/src" -DQUELMAR_VERSION='"wasm"' "${sources[@]}" "$work/main.cpp" \
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
   -sWASM_ASYNC_COMPILATION=0 -o "$work/quelmar.js"; then
@@ -44,5 +46,8 @@ if ! em++ -std=c++17 -O0 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno
 fi
 mkdir "$work/extreme"
 "$generator" "$work/extreme" "$count" || exit 1
+mkdir "$work/named"
+python3 "$source/web/test/extreme_sessions.py" "$native" "$work/named" || exit 1
 bash "$source/tests/crmath/comparesessions.sh" "$(realpath "$native")" "node $work/quelmar.js" \
-  "$source"/tests/e2e/cases/*.in "$source"/examples/*.txt "$work"/extreme/*.txt
+  "$source"/tests/e2e/cases/*.in "$source"/examples/*.txt "$work"/extreme/*.txt \
+  "$work"/named/*.in

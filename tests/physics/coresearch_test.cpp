@@ -76,5 +76,21 @@ TEST(ExponentialCoreSearch, SameBitsWhereTheSearchDegenerates) {
     expectsamebits(m);
 }
 
+// A star of infinite mass and radius: the printed central conditions of the last trial are NaNs
+// whose sign the written arithmetic decides, the same in every build. R/a = inf/inf forms a NaN
+// (sign bit set), the negation of its cube flips it, and that NaN of exp passes through the
+// density's products ahead of the one formed by R**3 - a**3 = inf - inf; the report prints
+// "nan". The ratio a/R = inf/inf is a formed NaN: "-nan".
+TEST(ExponentialCoreSearch, NanSignsOfAnInfiniteStarAreThoseOfTheWrittenOrder) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const exponentialcore core = exponentialcoreof(star(0.7, 0.6, inf, inf, inf));
+  for (double v : {core.density, core.temperature, core.pressure}) {
+    EXPECT_TRUE(std::isnan(v));
+    EXPECT_FALSE(std::signbit(v));
+  }
+  EXPECT_TRUE(std::isnan(core.ratio));
+  EXPECT_TRUE(std::signbit(core.ratio));
+}
+
 }  // namespace
 }  // namespace quelmar

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes console sessions with extreme values into a folder, one NAME.in each: distances from
-1e-300 to 1e300 in every unit, magnitudes of +-1e4 and beyond any star, the end subtypes of
-every letter for dwarfs and giants, compositions at their edges, a megabyte token and binary
-bytes. The node engine must print and write exactly what the terminal program does for each.
+1e-300 to 1e300 in every unit, magnitudes up to +-1e300, also at the farthest and nearest
+distances, the end subtypes of every letter for dwarfs and giants, every letter in every
+structure at +-1e4, compositions at their edges, a megabyte token and binary bytes. The node engine must print and write exactly what the terminal program does for each.
 
 A distance the program refuses (its light-years overflow or vanish) is asked again; the
 terminal program decides which distances those are, and such sessions then answer 1."""
@@ -26,17 +26,39 @@ def refused(native, answers):
     return b"is an illegal value. Try again." in run.stdout
 
 
+DISTANCES = ["1e-300", "1e-250", "1e-200", "1e-150", "1e-100", "1e-50", "1", "1e50", "1e100",
+             "1e150", "1e200", "1e250", "1e300"]
+MAGNITUDES = ["-1e300", "-1e100", "-1e10", "-1e4", "-1e3", "-100", "100", "1e3", "1e4", "1e10",
+              "1e100", "1e300"]
+
+
+def distance_session(native, unit, value, **answers):
+    """A session at the given distance, answering 1 light-year when the program refuses it."""
+    first = session(f"{unit}\n{value}", **answers)
+    if refused(native, first):
+        return session(f"{unit}\n{value}\n1", **answers)
+    return first
+
+
 def sessions(native):
     for unit in "1234":
-        for value in ["1e-300", "1e-200", "1e-100", "1", "1e100", "1e200", "1e300"]:
-            answers = session(f"{unit}\n{value}")
-            if refused(native, answers):
-                answers = session(f"{unit}\n{value}\n1")
-            yield f"distance_unit{unit}_{value}", answers
-    for magnitude in ["-1e4", "1e4", "-1e3", "1e3", "-100", "100", "-1e300", "1e300"]:
+        for value in DISTANCES:
+            yield f"distance_unit{unit}_{value}", distance_session(native, unit, value)
+        # The structures n = 1.5 and 3.5 at both ends of the range.
+        for value in ["1e-300", "1e300"]:
+            for structure in "12":
+                yield f"distance_unit{unit}_{value}_n{structure}", distance_session(
+                    native, unit, value, structure=structure)
+    for magnitude in MAGNITUDES:
         for structure in "012":
             yield f"magnitude_{magnitude}_n{structure}", session(
                 "1\n10", structure=structure, magnitude=magnitude)
+    # Magnitudes beyond any star at distances beyond any star's.
+    for magnitude in ["-1e300", "1e300"]:
+        for value in ["1e-300", "1e300"]:
+            for structure in "012":
+                yield f"magnitude_{magnitude}_ly{value}_n{structure}", distance_session(
+                    native, "1", value, structure=structure, magnitude=magnitude)
     for distance, magnitude in [("4\n1", "-26.74"), ("2\n1e5", "-1e4"), ("3\n1e-300", "1e4")]:
         name = distance.replace("\n", "_")
         yield f"far_and_bright_{name}_{magnitude}", session(distance, magnitude=magnitude)
@@ -45,6 +67,12 @@ def sessions(native):
             for klass in ["8", "3", "1"]:
                 yield f"type_{letter}{subtype}_class{klass}", session(
                     "1\n10", spectral=f"{letter}\n{subtype}\n{klass}")
+        # Every letter in every structure, as bright and as faint as a number allows.
+        for structure in "012":
+            for magnitude in ["-1e4", "1e4"]:
+                yield f"type_{letter}5_n{structure}_{magnitude}", session(
+                    "1\n10", structure=structure, magnitude=magnitude,
+                    spectral=f"{letter}\n5\n8")
     compositions = {
         "x0": "3\n0\n0.98\n0.0089087",
         "y0": "3\n0.98\n0\n0.0089087",
