@@ -47,4 +47,9 @@ struct csvtables {
 // which saves most of a star's formatting when the profile rows are not wanted.
 csvtables runcsv(const run& r, bool profiles = true);
 
+// Appends a text cell as the CSV tables write text: quoted where it holds a comma, a double quote,
+// CR or LF, and behind a "'" where a spreadsheet would take it for a formula (it begins with '=',
+// '+', '-', '@', a tab or a carriage return).
+void appendcsvtext(std::string& out, const char* data, std::size_t n);
+
 }  // namespace quelmar

@@ -51,6 +51,10 @@ void putfield(std::string& out, const char* data, std::size_t n, bool text) {
 
 }  // namespace
 
+void appendcsvtext(std::string& out, const char* data, std::size_t n) {
+  putfield(out, data, n, true);
+}
+
 // ---- JSON
 // --------------------------------------------------------------------------------------
 
