@@ -128,10 +128,10 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
       layout.id = column;
     layout.carried.push_back(column);
   }
-  const char* missing = layout.distance < 0    ? "a distance column (distance_ly, distance_pc, "
+  const char* missing = layout.distance < 0    ? "distance column (distance_ly, distance_pc, "
                                                  "parallax_mas, parallax_arcsec or distance_au)"
-                        : layout.magnitude < 0 ? "a magnitude column (magnitude, vmag or V)"
-                        : layout.type < 0      ? "a type column (type, sptype or spectral_type)"
+                        : layout.magnitude < 0 ? "magnitude column (magnitude, vmag or V)"
+                        : layout.type < 0      ? "type column (type, sptype or spectral_type)"
                                                : nullptr;
   if (missing != nullptr) {
     message = std::string("the table has no ") + missing;

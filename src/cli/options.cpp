@@ -12,7 +12,6 @@ namespace quelmar {
 
 const char shortusage[] =
     "Usage: quelmar [OPTIONS] [FILE...]\n"
-    "       quelmar [OPTIONS] TABLE.csv|TABLE.tsv\n"
     "Try 'quelmar --help' for more information.\n";
 
 const char helptext[] =

@@ -105,10 +105,11 @@ int modeltablefile(const options& opts) {
     }
   }
   // refused.csv lies beside the outputs: in the CSV directory, or else beside the JSON.
-  const std::string refusedpath = (!opts.csv.empty()    ? opts.csv
-                                   : !opts.json.empty() ? directoryof(opts.json)
-                                                        : directoryof(opts.jsonl)) +
-                                  "/refused.csv";
+  const std::string refuseddir = !opts.csv.empty()    ? opts.csv
+                                 : !opts.json.empty() ? directoryof(opts.json)
+                                                      : directoryof(opts.jsonl);
+  const std::string refusedpath =
+      refuseddir == "." ? std::string("refused.csv") : refuseddir + "/refused.csv";
 
   // Before the first temporary: a terminating signal removes the call's temporaries.
   temporarywatch watch;
