@@ -78,6 +78,10 @@ struct tablesettings {
 starfields rowfields(const tablelayout& layout, const tablesettings& settings,
                      const tablerecord& row, std::vector<refusal>& refusals);
 
+// True, with the value in v, when text is a number written in full in decimal (a sign, digits, a
+// point, an exponent; no blanks, comma decimal, hexadecimal, infinity or NaN).
+bool cellnumber(const std::string& text, double& v);
+
 // What became of one row.
 struct rowresult {
   long line = 0;                     // the row's line in the table

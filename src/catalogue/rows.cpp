@@ -32,6 +32,17 @@ void addtext(std::string& out, const std::string& text) {
   appendcsvtext(out, text.data(), text.size());
 }
 
+// A carried cell: a number stands as the table wrote it (a negative declination keeps its sign
+// as a number); any other cell is text.
+void addcarried(std::string& out, const std::string& cell) {
+  double v = 0;
+  if (cellnumber(cell, v)) {
+    out += cell;
+  } else {
+    addtext(out, cell);
+  }
+}
+
 void addnumber(std::string& out, double v) {
   char buf[40];
   out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
@@ -106,7 +117,7 @@ std::string refusedrow(const rowresult& r) {
   addtext(out, r.reason);
   for (const std::string& cell : r.carried) {
     out += ',';
-    addtext(out, cell);
+    addcarried(out, cell);
   }
   out += "\r\n";
   return out;
@@ -171,7 +182,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
       addline(out.csvrow, row.line);
       for (const std::string& cell : out.carried) {
         out.csvrow += ',';
-        addtext(out.csvrow, cell);
+        addcarried(out.csvrow, cell);
       }
       out.csvrow += ',';
       addtext(out.csvrow, out.typegiven);
