@@ -177,7 +177,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   computerun(r);
   out.modelled = true;
   if (settings.csv || settings.profiles) {
-    const csvtables t = runcsv(r, settings.profiles);
+    const csvtables t = runcsvrows(r, settings.profiles);
     if (settings.csv) {
       addline(out.csvrow, row.line);
       for (const std::string& cell : out.carried) {
@@ -195,11 +195,11 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
       out.csvrow += ',';
       addtext(out.csvrow, reading.type.note);
       out.csvrow += ',';
-      out.csvrow += afterheader(t.models);
+      out.csvrow += t.models;
     }
     if (settings.profiles) {
-      addkeyedrows(out.profilerows, afterheader(t.profiles), row.line);
-      addkeyedrows(out.lightcurverows, afterheader(t.lightcurve), row.line);
+      addkeyedrows(out.profilerows, t.profiles.c_str(), row.line);
+      addkeyedrows(out.lightcurverows, t.lightcurve.c_str(), row.line);
     }
   }
   if (settings.json) {

@@ -96,7 +96,8 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
       res.json += compactjson(modelobject(r, m));
     }
   }
-  if (plan.csv) res.csv = runcsv(r);
+  // The first star's tables carry the header lines; the others' are their rows alone.
+  if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
   if (plan.verbose) {
     res.listing = captured([&](std::FILE* fp) {
       console con = makeconsole(nullptr, fp);
@@ -130,16 +131,6 @@ struct jsonwriter {
     std::fputs(batchjsonclose, fp);
   }
 };
-
-// Appends a CSV table, its header line only for the first star.
-void addtable(std::FILE* fp, const std::string& table, bool first) {
-  std::size_t from = 0;
-  if (!first) {
-    const std::size_t end = table.find("\r\n");
-    from = end == std::string::npos ? table.size() : end + 2;
-  }
-  std::fwrite(table.data() + from, 1, table.size() - from, fp);
-}
 
 std::string lowercase(std::string s) {
   for (char& ch : s) {
@@ -265,9 +256,9 @@ int modelstars(const starlist& list, const options& opts) {
     if (!res.reporttemp.empty()) outs.adopt(targets[i], res.reporttemp);
     if (json.fp != nullptr) json.add(res.json);
     if (csvfiles[0] != nullptr) {
-      addtable(csvfiles[0], res.csv.models, i == 0);
-      addtable(csvfiles[1], res.csv.profiles, i == 0);
-      addtable(csvfiles[2], res.csv.lightcurve, i == 0);
+      const std::string* tables[3] = {&res.csv.models, &res.csv.profiles, &res.csv.lightcurve};
+      for (int t = 0; t < 3; ++t)
+        std::fwrite(tables[t]->data(), 1, tables[t]->size(), csvfiles[t]);
     }
     if (opts.verbose) std::fputs(res.listing.c_str(), stdout);
     ++done;
