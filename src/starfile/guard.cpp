@@ -94,9 +94,7 @@ parserfault parserfaultin(std::string_view text) {
       continue;
     }
     if (byte >= 0x80) {
-      return s.fault(s.i,
-                     "a character that is not ASCII outside quotes (keys and numbers are ASCII; "
-                     "text goes in quotes)");
+      return s.fault(s.i, "a character that is not ASCII stands outside quotes");
     }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       ++s.i;
