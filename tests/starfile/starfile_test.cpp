@@ -308,6 +308,8 @@ TEST(StarFile, HostileTextIsToldAndNeverReachesTheParser) {
       {"[[star]]\nname = \"A\"\ndistance = { au = 1 }\nmagnitude = \xC3\xA9\ntype = \"G2 V\"\n"
        "structure = 3\nchemistry = \"population I\"\n",
        {"s.toml:4:13: " + nonascii}},
+      // A quote inside a bare word opens no string, for the parser as here.
+      {"[[star]]\n" + good + "x = 2A'b\xC3\xA9\n", {"s.toml:8:9: " + nonascii}},
       // Text in quotes and comments may hold any character.
       {"[[star]]\n" + good + "# \xC3\xA9toile\n", {}},
       {"[", {"s.toml:1:1: not valid TOML: a table header has no name after its '['"}},
