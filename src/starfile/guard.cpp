@@ -2,6 +2,8 @@
 // character that is not ASCII in a bare key or value, and fails an assertion on a table header
 // whose '[' is followed by no key ("[" alone on a line). Such text is found here first and told
 // as an error, so the parser never sees it.
+#include <cstring>
+
 #include "starfile/reading.h"
 
 namespace quelmar {
@@ -73,6 +75,7 @@ parserfault parserfaultin(std::string_view text) {
   int depth = 0;           // arrays and inline tables open in values
   bool linebegins = true;  // nothing but blanks yet on this line
   bool header = false;     // this line is a table header
+  char last = '\n';        // the last character outside strings and blanks: '\n' at a line's start
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
@@ -81,6 +84,7 @@ parserfault parserfaultin(std::string_view text) {
       ++s.i;
       linebegins = true;
       header = false;
+      last = '\n';
       continue;
     }
     if (ch == '#') {
@@ -88,15 +92,16 @@ parserfault parserfaultin(std::string_view text) {
         ++s.i;
       continue;
     }
-    if (ch == '"' || ch == '\'') {
+    // A quote opens a string only where a key or a value begins; inside a bare word, where the
+    // parser sees no string, it is a character like the others.
+    if ((ch == '"' || ch == '\'') && last != '\0' && std::strchr("\n=[{,.", last) != nullptr) {
       s.skipstring();
       linebegins = false;
+      last = '"';
       continue;
     }
     if (byte >= 0x80) {
-      return s.fault(s.i,
-                     "a character that is not ASCII outside quotes (keys and numbers are ASCII; "
-                     "text goes in quotes)");
+      return s.fault(s.i, "a character that is not ASCII stands outside quotes");
     }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       ++s.i;
@@ -116,9 +121,11 @@ parserfault parserfaultin(std::string_view text) {
         return s.fault(s.i, "a table header has no name after its '['");
       s.i = j;
       linebegins = false;
+      last = '[';
       continue;
     }
     linebegins = false;
+    last = ch;
     if (!header) {
       if (ch == '[' || ch == '{') ++depth;
       if ((ch == ']' || ch == '}') && depth > 0) --depth;
