@@ -137,6 +137,9 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   out.profilerows.clear();
   out.lightcurverows.clear();
   out.json.clear();
+  out.tag = row.tag;
+  out.file.clear();
+  out.fileerror = 0;
   out.type = mktype{};
   work.refusals.clear();
   const starfields f = rowfields(layout, settings, row, work.refusals);
@@ -219,6 +222,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
     catalogue["type"] = std::move(type);
     out.json = compactjson(object);
   }
+  if (settings.modelledhook) settings.modelledhook(r, out);
 }
 
 }  // namespace quelmar

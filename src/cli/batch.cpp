@@ -71,25 +71,9 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   r.count = 1;
   r.models[0].in = (*plan.stars)[i].in;
   computerun(r);
-  if (!plan.reporttargets->empty()) {
-    const std::string& target = (*plan.reporttargets)[i];
-    std::FILE* fp = opentemporary(target, plan.mask, res.reporttemp, plan.watch);
-    if (fp == nullptr) {
-      res.reporterr = errno != 0 ? errno : EIO;
-    } else {
-      int err = writereport(fp, r, target.c_str());
-      errno = 0;
-      if (err == 0 && (std::fflush(fp) != 0 || std::ferror(fp) != 0))
-        err = errno != 0 ? errno : EIO;
-      if (std::fclose(fp) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-      if (err != 0) {
-        unlink(res.reporttemp.c_str());
-        plan.watch->forget(res.reporttemp);
-        res.reporttemp.clear();
-        res.reporterr = err;
-      }
-    }
-  }
+  if (!plan.reporttargets->empty())
+    res.reporterr =
+        writereporttemporary(r, (*plan.reporttargets)[i], plan.mask, plan.watch, res.reporttemp);
   if (plan.json) {
     for (int m = 0; m < r.count; ++m) {
       if (m > 0) res.json += ',';
@@ -141,35 +125,53 @@ std::string lowercase(std::string s) {
 
 }  // namespace
 
+int writereporttemporary(const run& r, const std::string& target, mode_t mask,
+                         temporarywatch* watch, std::string& temp) {
+  std::FILE* fp = opentemporary(target, mask, temp, watch);
+  if (fp == nullptr) return errno != 0 ? errno : EIO;
+  int err = writereport(fp, r, target.c_str());
+  errno = 0;
+  if (err == 0 && (std::fflush(fp) != 0 || std::ferror(fp) != 0)) err = errno != 0 ? errno : EIO;
+  if (std::fclose(fp) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  if (err != 0) {
+    unlink(temp.c_str());
+    if (watch != nullptr) watch->forget(temp);
+    temp.clear();
+  }
+  return err;
+}
+
+std::string reportnamer::next(const std::string& starname) {
+  std::string base;
+  for (const char ch : starname) {
+    const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                      (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
+    base += safe ? ch : '_';
+  }
+  if (base.empty()) base = "star";
+  if (base[0] == '.') base.insert(0, "_");
+  // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
+  // below a base's next one is taken already, so the search starts there: a class's list
+  // of many stars of one name costs one step per star, not one per earlier namesake.
+  std::string name = base;
+  if (used.count(lowercase(name)) != 0) {
+    int& number = nextnumber[lowercase(base)];
+    int k = number < 2 ? 2 : number;
+    for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
+      name = base + "-" + std::to_string(++k);
+    number = k + 1;
+  }
+  used.insert(lowercase(name));
+  return dir + "/" + name + ".txt";
+}
+
 std::vector<std::string> reportnames(const std::vector<star>& stars, const std::string& dir) {
   std::vector<std::string> names;
-  std::set<std::string> used;
-  std::map<std::string, int> nextnumber;
+  reportnamer namer;
+  namer.dir = dir;
   names.reserve(stars.size());
-  for (const star& s : stars) {
-    std::string base;
-    for (const char* p = s.in.sp.starname; *p != '\0'; ++p) {
-      const char ch = *p;
-      const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                        (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
-      base += safe ? ch : '_';
-    }
-    if (base.empty()) base = "star";
-    if (base[0] == '.') base.insert(0, "_");
-    // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
-    // below a base's next one is taken already, so the search starts there: a class's list
-    // of many stars of one name costs one step per star, not one per earlier namesake.
-    std::string name = base;
-    if (used.count(lowercase(name)) != 0) {
-      int& next = nextnumber[lowercase(base)];
-      int k = next < 2 ? 2 : next;
-      for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
-        name = base + "-" + std::to_string(++k);
-      next = k + 1;
-    }
-    used.insert(lowercase(name));
-    names.push_back(dir + "/" + name + ".txt");
-  }
+  for (const star& s : stars)
+    names.push_back(namer.next(s.in.sp.starname));
   return names;
 }
 

@@ -34,7 +34,7 @@ const char helptext[] =
     "\n"
     "  -o, --report=FILE    write the report to FILE instead of quelmar.txt (with star\n"
     "                       files: the report of a single star)\n"
-    "      --report-dir=DIR write each star's report to DIR/NAME.txt (star files only)\n"
+    "      --report-dir=DIR write each star's report to DIR/NAME.txt\n"
     "      --json=FILE      write the models of the run (of every star) as JSON to FILE\n"
     "      --csv=DIR        write DIR/models.csv, DIR/profiles.csv and DIR/lightcurve.csv\n"
     "                       (for a table: DIR/models.csv and DIR/refused.csv)\n"
@@ -255,17 +255,15 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
     }
     opts.table = true;
     if (!opts.onerrorgiven) opts.skiperrors = true;
-    const char* notfortables = !opts.report.empty()      ? "-o"
-                               : !opts.reportdir.empty() ? "--report-dir"
-                               : opts.verbose            ? "--verbose"
-                                                         : nullptr;
+    const char* notfortables = !opts.report.empty() ? "-o" : opts.verbose ? "--verbose" : nullptr;
     if (notfortables != nullptr) {
       message = std::string("option '") + notfortables +
-                "' applies to star files; a table's results go to --csv, --json or --jsonl";
+                "' applies to star files; a table's results go to --csv, --json, --jsonl or "
+                "--report-dir";
       return request::usage;
     }
-    if (opts.json.empty() && opts.csv.empty() && opts.jsonl.empty()) {
-      message = "a table but no output: give --csv, --json or --jsonl";
+    if (opts.json.empty() && opts.csv.empty() && opts.jsonl.empty() && opts.reportdir.empty()) {
+      message = "a table but no output: give --csv, --json, --jsonl or --report-dir";
       return request::usage;
     }
     if (opts.profiles && opts.csv.empty()) {
