@@ -69,10 +69,11 @@ int modeltablefile(const options& opts) {
   } closein{in};
   tablestream stream;
   stream.fp = in;
-  stream.format = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".tsv") == 0 ||
-                                       file.compare(file.size() - 4, 4, ".TSV") == 0)
-                      ? tableformat::tsv
-                      : tableformat::csv;
+  std::string extension = file.substr(file.size() - 4);
+  for (char& ch : extension) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  stream.format = extension == ".tsv" ? tableformat::tsv : tableformat::csv;
   tablerecord header;
   if (!readrecord(stream, header)) {
     if (stream.error != 0)
