@@ -72,19 +72,35 @@ struct scan {
 parserfault parserfaultin(std::string_view text) {
   scan s;
   s.text = text;
-  int depth = 0;           // arrays and inline tables open in values
+  // The arrays ('[') and inline tables ('{') open in values, innermost last.
+  std::string open;
   bool linebegins = true;  // nothing but blanks yet on this line
   bool header = false;     // this line is a table header
+  bool value = false;      // a value may begin here (after '=', or in an array)
+  bool barevalue = false;  // inside a value written without quotes: a number, a date, a word
   char last = '\n';        // the last character outside strings and blanks: '\n' at a line's start
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x80) return s.fault(s.i, "a character that is not ASCII stands outside quotes");
+    // The parser reads a value without quotes up to a blank, ',', ']', '}' or '#': a quote or
+    // bracket inside it opens nothing.
+    if (barevalue) {
+      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != ',' && ch != ']' &&
+          ch != '}' && ch != '#') {
+        ++s.i;
+        continue;
+      }
+      barevalue = false;
+      value = false;
+    }
     if (ch == '\n') {
       s.newline();
       ++s.i;
       linebegins = true;
       header = false;
       last = '\n';
+      value = !open.empty() && open.back() == '[';
       continue;
     }
     if (ch == '#') {
@@ -92,22 +108,19 @@ parserfault parserfaultin(std::string_view text) {
         ++s.i;
       continue;
     }
-    // A quote opens a string only where a key or a value begins; inside a bare word, where the
-    // parser sees no string, it is a character like the others.
-    if ((ch == '"' || ch == '\'') && last != '\0' && std::strchr("\n=[{,.", last) != nullptr) {
-      s.skipstring();
-      linebegins = false;
-      last = '"';
-      continue;
-    }
-    if (byte >= 0x80) {
-      return s.fault(s.i, "a character that is not ASCII stands outside quotes");
-    }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       ++s.i;
       continue;
     }
-    if (linebegins && depth == 0 && ch == '[') {
+    // A quote opens a string only where a key or a value begins.
+    if ((ch == '"' || ch == '\'') && (value || std::strchr("\n=[{,.", last) != nullptr)) {
+      s.skipstring();
+      linebegins = false;
+      value = false;
+      last = '"';
+      continue;
+    }
+    if (linebegins && open.empty() && ch == '[') {
       // A table header: after "[" or "[[" and blanks comes a key, quoted or bare, or the ']'
       // of an empty header, which the parser refuses by itself.
       header = true;
@@ -126,11 +139,23 @@ parserfault parserfaultin(std::string_view text) {
     }
     linebegins = false;
     last = ch;
-    if (!header) {
-      if (ch == '[' || ch == '{') ++depth;
-      if ((ch == ']' || ch == '}') && depth > 0) --depth;
-    }
     ++s.i;
+    if (header) continue;
+    if (ch == '=') {
+      value = true;
+    } else if (ch == '[' && value) {
+      open += '[';
+    } else if (ch == '{' && value) {
+      open += '{';
+      value = false;
+    } else if (ch == ',' && !open.empty()) {
+      value = open.back() == '[';
+    } else if ((ch == ']' || ch == '}') && !open.empty()) {
+      open.pop_back();
+      value = false;
+    } else if (value) {
+      barevalue = true;
+    }
   }
   return {false, 0, 0, {}};
 }

@@ -310,6 +310,11 @@ TEST(StarFile, HostileTextIsToldAndNeverReachesTheParser) {
        {"s.toml:4:13: " + nonascii}},
       // A quote inside a bare word opens no string, for the parser as here.
       {"[[star]]\n" + good + "x = 2A'b\xC3\xA9\n", {"s.toml:8:9: " + nonascii}},
+      // Nor does a quote or a bracket inside a value written without quotes.
+      {"[[star]]\n" + good + "x = -[\"A\xC3\xA9\"\n", {"s.toml:8:9: " + nonascii}},
+      {"[[star]]\n" + good + "x = [1, {a = \"\xC3\xA9\"}, [\n\"\xC3\xA9\"]]\n",
+       {"s.toml:8:1: unknown key 'x' (a star has name, distance, magnitude, type, structure and "
+        "chemistry)"}},
       // Text in quotes and comments may hold any character.
       {"[[star]]\n" + good + "# \xC3\xA9toile\n", {}},
       {"[", {"s.toml:1:1: not valid TOML: a table header has no name after its '['"}},
