@@ -31,8 +31,12 @@ struct scan {
     linestart = i + 1;
   }
   // Moves past the string that opens at i, ending at its closing delimiter, at the end of its
-  // line for a one-line string left open, or at the end of the text.
-  void skipstring() {
+  // line for a one-line string left open, or at the end of the text. In a multi-line string
+  // with escapes the parser asks of the character after a backslash, and of the first one after
+  // a line-ending backslash and the blanks and line breaks it swallows, whether it is a blank:
+  // a question it cannot answer for a character that is not ASCII. Such a backslash is the
+  // fault returned; none found is found = false.
+  parserfault skipstring() {
     const bool multiline = at("\"\"\"") || at("'''");
     const char quote = text[i];
     const bool escapes = quote == '"';
@@ -40,11 +44,19 @@ struct scan {
     while (i < text.size()) {
       const char ch = text[i];
       if (ch == '\n') {
-        if (!multiline) return;
+        if (!multiline) return {};
         newline();
       } else if (escapes && ch == '\\') {
+        if (multiline) {
+          std::size_t j = i + 1;
+          while (j < text.size() &&
+                 (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n'))
+            ++j;
+          if (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x80)
+            return fault(i, "a character that is not ASCII follows a backslash in a string");
+        }
         if (i + 1 < text.size() && text[i + 1] == '\n') {
-          if (!multiline) return;
+          if (!multiline) return {};
           ++i;
           newline();
         } else {
@@ -60,10 +72,11 @@ struct scan {
         } else {
           ++i;
         }
-        return;
+        return {};
       }
       ++i;
     }
+    return {};
   }
 };
 
@@ -114,7 +127,8 @@ parserfault parserfaultin(std::string_view text) {
     }
     // A quote opens a string only where a key or a value begins.
     if ((ch == '"' || ch == '\'') && (value || std::strchr("\n=[{,.", last) != nullptr)) {
-      s.skipstring();
+      const parserfault escape = s.skipstring();
+      if (escape.found) return escape;
       linebegins = false;
       value = false;
       last = '"';
