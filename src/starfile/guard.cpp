@@ -31,8 +31,12 @@ struct scan {
     linestart = i + 1;
   }
   // Moves past the string that opens at i, ending at its closing delimiter, at the end of its
-  // line for a one-line string left open, or at the end of the text.
-  void skipstring() {
+  // line for a one-line string left open, or at the end of the text. In a multi-line string
+  // with escapes the parser asks of the character after a backslash, and of the first one after
+  // a line-ending backslash and the blanks and line breaks it swallows, whether it is a blank:
+  // a question it cannot answer for a character that is not ASCII. Such a backslash is the
+  // fault returned; none found is found = false.
+  parserfault skipstring() {
     const bool multiline = at("\"\"\"") || at("'''");
     const char quote = text[i];
     const bool escapes = quote == '"';
@@ -40,11 +44,19 @@ struct scan {
     while (i < text.size()) {
       const char ch = text[i];
       if (ch == '\n') {
-        if (!multiline) return;
+        if (!multiline) return {};
         newline();
       } else if (escapes && ch == '\\') {
+        if (multiline) {
+          std::size_t j = i + 1;
+          while (j < text.size() &&
+                 (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n'))
+            ++j;
+          if (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x80)
+            return fault(i, "a character that is not ASCII follows a backslash in a string");
+        }
         if (i + 1 < text.size() && text[i + 1] == '\n') {
-          if (!multiline) return;
+          if (!multiline) return {};
           ++i;
           newline();
         } else {
@@ -60,10 +72,11 @@ struct scan {
         } else {
           ++i;
         }
-        return;
+        return {};
       }
       ++i;
     }
+    return {};
   }
 };
 
@@ -72,19 +85,35 @@ struct scan {
 parserfault parserfaultin(std::string_view text) {
   scan s;
   s.text = text;
-  int depth = 0;           // arrays and inline tables open in values
+  // The arrays ('[') and inline tables ('{') open in values, innermost last.
+  std::string open;
   bool linebegins = true;  // nothing but blanks yet on this line
   bool header = false;     // this line is a table header
+  bool value = false;      // a value may begin here (after '=', or in an array)
+  bool barevalue = false;  // inside a value written without quotes: a number, a date, a word
   char last = '\n';        // the last character outside strings and blanks: '\n' at a line's start
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x80) return s.fault(s.i, "a character that is not ASCII stands outside quotes");
+    // The parser reads a value without quotes up to a blank, ',', ']', '}' or '#': a quote or
+    // bracket inside it opens nothing.
+    if (barevalue) {
+      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != ',' && ch != ']' &&
+          ch != '}' && ch != '#') {
+        ++s.i;
+        continue;
+      }
+      barevalue = false;
+      value = false;
+    }
     if (ch == '\n') {
       s.newline();
       ++s.i;
       linebegins = true;
       header = false;
       last = '\n';
+      value = !open.empty() && open.back() == '[';
       continue;
     }
     if (ch == '#') {
@@ -92,22 +121,20 @@ parserfault parserfaultin(std::string_view text) {
         ++s.i;
       continue;
     }
-    // A quote opens a string only where a key or a value begins; inside a bare word, where the
-    // parser sees no string, it is a character like the others.
-    if ((ch == '"' || ch == '\'') && last != '\0' && std::strchr("\n=[{,.", last) != nullptr) {
-      s.skipstring();
-      linebegins = false;
-      last = '"';
-      continue;
-    }
-    if (byte >= 0x80) {
-      return s.fault(s.i, "a character that is not ASCII stands outside quotes");
-    }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       ++s.i;
       continue;
     }
-    if (linebegins && depth == 0 && ch == '[') {
+    // A quote opens a string only where a key or a value begins.
+    if ((ch == '"' || ch == '\'') && (value || std::strchr("\n=[{,.", last) != nullptr)) {
+      const parserfault escape = s.skipstring();
+      if (escape.found) return escape;
+      linebegins = false;
+      value = false;
+      last = '"';
+      continue;
+    }
+    if (linebegins && open.empty() && ch == '[') {
       // A table header: after "[" or "[[" and blanks comes a key, quoted or bare, or the ']'
       // of an empty header, which the parser refuses by itself.
       header = true;
@@ -126,11 +153,23 @@ parserfault parserfaultin(std::string_view text) {
     }
     linebegins = false;
     last = ch;
-    if (!header) {
-      if (ch == '[' || ch == '{') ++depth;
-      if ((ch == ']' || ch == '}') && depth > 0) --depth;
-    }
     ++s.i;
+    if (header) continue;
+    if (ch == '=') {
+      value = true;
+    } else if (ch == '[' && value) {
+      open += '[';
+    } else if (ch == '{' && value) {
+      open += '{';
+      value = false;
+    } else if (ch == ',' && !open.empty()) {
+      value = open.back() == '[';
+    } else if ((ch == ']' || ch == '}') && !open.empty()) {
+      open.pop_back();
+      value = false;
+    } else if (value) {
+      barevalue = true;
+    }
   }
   return {false, 0, 0, {}};
 }

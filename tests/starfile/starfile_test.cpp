@@ -310,8 +310,26 @@ TEST(StarFile, HostileTextIsToldAndNeverReachesTheParser) {
        {"s.toml:4:13: " + nonascii}},
       // A quote inside a bare word opens no string, for the parser as here.
       {"[[star]]\n" + good + "x = 2A'b\xC3\xA9\n", {"s.toml:8:9: " + nonascii}},
+      // Nor does a quote or a bracket inside a value written without quotes.
+      {"[[star]]\n" + good + "x = -[\"A\xC3\xA9\"\n", {"s.toml:8:9: " + nonascii}},
+      {"[[star]]\n" + good + "x = [1, {a = \"\xC3\xA9\"}, [\n\"\xC3\xA9\"]]\n",
+       {"s.toml:8:1: unknown key 'x' (a star has name, distance, magnitude, type, structure and "
+        "chemistry)"}},
+      // In a multi-line string, the parser cannot be given a character that is not ASCII
+      // right after a backslash, or after a line-ending backslash and the blanks it swallows.
+      {"[[star]]\n" + good + "x = \"\"\"a\\\xC3\xA9\"\"\"\n",
+       {"s.toml:8:9: not valid TOML: a character that is not ASCII follows a backslash in a "
+        "string"}},
+      {"[[star]]\n" + good + "x = \"\"\"a\\\n  \n \xC3\xA9\"\"\"\n",
+       {"s.toml:8:9: not valid TOML: a character that is not ASCII follows a backslash in a "
+        "string",
+        // Its line blanked, the rest of the string is read as bare text.
+        "s.toml:10:2: " + nonascii}},
       // Text in quotes and comments may hold any character.
       {"[[star]]\n" + good + "# \xC3\xA9toile\n", {}},
+      {"[[star]]\nname = \"\"\"\xC3\x89ta\\\n  Carinae\"\"\"\ndistance = { au = 1 }\n"
+       "magnitude = 1\ntype = \"G2 V\"\nstructure = 3\nchemistry = \"population I\"\n",
+       {}},
       {"[", {"s.toml:1:1: not valid TOML: a table header has no name after its '['"}},
       {"[[star]]\n" + good + "[\n",
        {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
