@@ -45,7 +45,7 @@ const char helptext[] =
     "                       without one\n"
     "      --on-error=WHAT  skip (tables' default): model the other rows; stop (star files):\n"
     "                       the first error ends the call and nothing is written\n"
-    "  -j, --jobs=N         model the stars on N threads (default and most: one per core)\n"
+    "  -j, --jobs=N         model on N threads (default, and at most: one per core)\n"
     "  -v, --verbose        print each star's result listing on standard output\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
