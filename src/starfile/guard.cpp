@@ -15,6 +15,27 @@ bool barekeychar(char ch) {
          ch == '_' || ch == '-';
 }
 
+// Whether the bytes at i could begin a UTF-8 character: a lead byte and as many continuation
+// bytes as it announces. Only text that fails this is surely refused by the parser's decoder.
+bool utf8begins(std::string_view text, std::size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  std::size_t n = 0;
+  if (lead >= 0xC0 && lead <= 0xDF) {
+    n = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 2;
+  } else if (lead >= 0xF0 && lead <= 0xF7) {
+    n = 3;
+  } else {
+    return false;
+  }
+  for (std::size_t j = 1; j <= n; ++j) {
+    if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80)
+      return false;
+  }
+  return true;
+}
+
 // A walk over text that knows where strings and comments are.
 struct scan {
   std::string_view text;
@@ -95,7 +116,12 @@ parserfault parserfaultin(std::string_view text) {
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x80) return s.fault(s.i, "a character that is not ASCII stands outside quotes");
+    if (byte >= 0x80) {
+      // Bytes that are no UTF-8 at all the parser refuses itself, before it decodes them, and
+      // says so; it stops there, so nothing after them needs looking at.
+      if (!utf8begins(text, s.i)) return {};
+      return s.fault(s.i, "a character that is not ASCII stands outside quotes");
+    }
     // The parser reads a value without quotes up to a blank, ',', ']', '}' or '#': a quote or
     // bracket inside it opens nothing.
     if (barevalue) {
