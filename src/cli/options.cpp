@@ -43,8 +43,8 @@ const char helptext[] =
     "      --structure=N    a table only: polytrope index 3, 1.5 or 3.5 for rows without one\n"
     "      --chemistry=NAME a table only: \"population I\" or \"helium-rich\" for rows\n"
     "                       without one\n"
-    "      --on-error=WHAT  skip (tables' default): model the other rows; stop (star files):\n"
-    "                       the first error ends the call and nothing is written\n"
+    "      --on-error=WHAT  skip (tables' default): model the other rows or stars; stop\n"
+    "                       (star files' default): an error ends the call, nothing written\n"
     "  -j, --jobs=N         model on N threads (default, and at most: one per core)\n"
     "  -v, --verbose        print each star's result listing on standard output\n"
     "  -h, --help           show this help and exit\n"
@@ -57,7 +57,7 @@ const char helptext[] =
     "or standard output that could not be written; 2 a mistake in the command line;\n"
     "3 errors in a star file, or a table that cannot be read or a row refused with\n"
     "--on-error=stop (nothing was modelled or written); 4 a table of which some rows were\n"
-    "refused and the others modelled.\n"
+    "refused (or stars of star files skipped) and the others modelled.\n"
     "See quelmar(1).\n";
 
 namespace {
@@ -276,8 +276,8 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
     message = std::string("option '") + tableonly + "' applies to a table, and none is given";
     return request::usage;
   }
-  if (opts.skiperrors) {
-    message = "option '--on-error=skip' applies to tables: star files stop at their errors";
+  if (opts.skiperrors && opts.files.empty()) {
+    message = "option '--on-error' applies to star files and tables, and none is given";
     return request::usage;
   }
 

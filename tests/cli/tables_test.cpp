@@ -366,6 +366,35 @@ TEST(Tables, CarriedColumnsAndNamesJoinBackInEveryOutput) {
   EXPECT_TRUE(exists(s.path("c/refused.csv")));
 }
 
+// Star files stop at their errors unless told to skip them; then every sound star is modelled,
+// in file order, and the call ends with status 4.
+TEST(Tables, StarFilesSkipTheirStarsInErrorOnlyWhenToldTo) {
+  Scratch s;
+  const auto star = [](const char* name, const char* type) {
+    return std::string("[[star]]\nname = \"") + name +
+           "\"\ndistance = { parsecs = 10 }\nmagnitude = 1\ntype = \"" + type +
+           "\"\nstructure = 3\nchemistry = \"population I\"\n\n";
+  };
+  s.write("a.toml", star("A1", "G2 V") + star("A2", "DA2") + star("A3", "K0 V"));
+  s.write("b.toml", star("B1", "F5 V"));
+  const Outcome stop = s.run("--csv c a.toml b.toml");
+  EXPECT_EQ(stop.status, 3);
+  EXPECT_FALSE(exists(s.path("c/models.csv")));
+  const Outcome skip = s.run("--on-error=skip --csv c a.toml b.toml");
+  EXPECT_EQ(skip.status, 4) << skip.err;
+  const std::vector<std::string> err = lines(skip.err);
+  ASSERT_EQ(err.size(), 3u) << skip.err;
+  EXPECT_EQ(err[0].rfind("a.toml:", 0), 0u) << err[0];
+  EXPECT_EQ(err[1], "quelmar: 1 error in star files; the stars in error are skipped");
+  const auto models = records(s.path("c/models.csv"));
+  ASSERT_EQ(models.size(), 4u);
+  EXPECT_EQ(models[1][1], "A1");
+  EXPECT_EQ(models[2][1], "A3");
+  EXPECT_EQ(models[3][1], "B1");
+  s.write("bad.toml", star("C1", "DA2"));
+  EXPECT_EQ(s.run("--on-error=skip --csv d bad.toml").status, 3);
+}
+
 TEST(Tables, CommandLineMistakesOfTablesAreUsage) {
   Scratch s;
   s.write("t.csv", "name,distance_ly,V,type\nA,10,1,G2 V\n");
@@ -380,8 +409,8 @@ TEST(Tables, CommandLineMistakesOfTablesAreUsage) {
       {"--json j --profiles t.csv",
        "quelmar: option '--profiles' adds to the tables of --csv, and none is given\n"},
       {"--jsonl j s.toml", "quelmar: option '--jsonl' applies to a table, and none is given\n"},
-      {"--on-error=skip --json j s.toml",
-       "quelmar: option '--on-error=skip' applies to tables: star files stop at their errors\n"},
+      {"--on-error=skip",
+       "quelmar: option '--on-error' applies to star files and tables, and none is given\n"},
       {"--on-error=maybe --json j t.csv",
        "quelmar: option '--on-error' needs skip or stop, not 'maybe'\n"},
       {"--structure=2 --json j t.csv",
