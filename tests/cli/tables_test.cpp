@@ -368,7 +368,7 @@ TEST(Tables, CarriedColumnsAndNamesJoinBackInEveryOutput) {
 
 // Star files stop at their errors unless told to skip them; then every sound star is modelled,
 // in file order, and the call ends with status 4.
-TEST(Tables, StarFilesSkipTheirStarsInErrorOnlyWhenToldTo) {
+TEST(StarFiles, StarsInErrorAreSkippedOnlyWhenToldTo) {
   Scratch s;
   const auto star = [](const char* name, const char* type) {
     return std::string("[[star]]\nname = \"") + name +
