@@ -1,5 +1,6 @@
 // A catalogue table given to the built program: its results against a star file's for the same
-// stars, refused rows told and listed, the statuses, the carried columns and the outputs.
+// stars, refused rows told and listed, the statuses, the carried columns and the outputs; and
+// star files whose stars in error are skipped on request.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
