@@ -1,8 +1,8 @@
 // Modelling the stars of star files on threads. Each worker takes the next star, computes it as
 // a run of its own, writes its report to a temporary file and renders its JSON, CSV and listing
-// as text; the main thread takes the results in file order and appends them to the output
-// files. A worker runs at most `window` stars ahead of the output, so memory stays bounded by
-// what is being written however many stars there are.
+// as text; the calling thread takes the results in file order and only copies their bytes to
+// the output files. The workers run at most a window of stars ahead of the output, so memory
+// stays bounded by what is being written however many stars there are.
 #include "cli/batch.h"
 
 #include <time.h>
@@ -10,15 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
-#include <thread>
 
+#include "cli/cli.h"
 #include "console/console.h"
 #include "export/export.h"
 #include "listing/listing.h"
@@ -32,23 +30,10 @@ namespace {
 
 // What one star gives: every output as the main thread is to write it.
 struct starresult {
-  bool ready = false;
   int reporterr = 0;    // errno of the report that could not be written, 0 otherwise
-  std::string json;     // the JSON document of the star's run
+  std::string json;     // the compact JSON objects of the run's models, comma-separated
   csvtables csv;        // the CSV tables of the star's run
   std::string listing;  // the result listing (--verbose)
-};
-
-// What the workers and the main thread share, under one lock.
-struct workqueue {
-  std::mutex lock;
-  std::condition_variable produced;  // a result is ready
-  std::condition_variable consumed;  // the output has moved on, or the work stops
-  std::size_t nextclaim = 0;         // the next star a worker takes
-  std::size_t nextconsume = 0;       // the next star the output takes
-  int waiting = 0;                   // workers waiting for the output to move on
-  bool stop = false;                 // an output failed: the workers end
-  std::vector<starresult> slots;     // star i's result is in slots[i % slots.size()]
 };
 
 // What a worker needs to know of the call.
@@ -84,13 +69,16 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   r.count = 1;
   r.models[0].in = (*plan.stars)[i].in;
   computerun(r);
-  if (!plan.reporttargets->empty()) {
-    const std::string& target = (*plan.reporttargets)[i];
-    res.reporterr = plan.outs->writefile(
-        target, [&](std::FILE* fp) { return writereport(fp, r, target.c_str()); });
+  if (!plan.reporttargets->empty())
+    res.reporterr = writereportinto(*plan.outs, r, (*plan.reporttargets)[i]);
+  if (plan.json) {
+    for (int m = 0; m < r.count; ++m) {
+      if (m > 0) res.json += ',';
+      res.json += compactjson(modelobject(r, m));
+    }
   }
-  if (plan.json) res.json = runjson(r);
-  if (plan.csv) res.csv = runcsv(r);
+  // The first star's tables carry the header lines; the others' are their rows alone.
+  if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
   if (plan.verbose) {
     res.listing = captured([&](std::FILE* fp) {
       console con = makeconsole(nullptr, fp);
@@ -99,72 +87,31 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   }
 }
 
-void work(const workplan& plan, workqueue& q) {
-  const std::size_t n = plan.stars->size();
-  const std::size_t window = q.slots.size();
-  std::unique_ptr<run> r(new run());
-  for (;;) {
-    std::size_t i = 0;
-    {
-      std::unique_lock<std::mutex> hold(q.lock);
-      ++q.waiting;
-      q.consumed.wait(
-          hold, [&] { return q.stop || q.nextclaim >= n || q.nextclaim < q.nextconsume + window; });
-      --q.waiting;
-      if (q.stop || q.nextclaim >= n) return;
-      i = q.nextclaim++;
-    }
-    starresult res;
-    modelone(plan, i, *r, res);
-    {
-      std::lock_guard<std::mutex> hold(q.lock);
-      res.ready = true;
-      q.slots[i % window] = std::move(res);
-    }
-    // Only the output waits for results.
-    q.produced.notify_one();
-  }
-}
-
-// The JSON of every star as one document: the first star's document with the models of all
-// the others joined into its "models" array.
-struct jsonjoiner {
+// The JSON of every star as one document, each model object rendered by its worker.
+struct jsonwriter {
   std::FILE* fp = nullptr;
-  std::string tail;  // what follows the last model: the array's and the document's ends
   bool first = true;
 
-  void add(const std::string& doc) {
-    const std::string key = "\"models\": [";
-    const std::size_t open = doc.find(key);
-    const std::size_t close = doc.rfind(']');
-    if (open == std::string::npos || close == std::string::npos || close < open) return;
-    const std::size_t bodystart = open + key.size();
-    std::size_t bodyend = close;
-    while (bodyend > bodystart && (doc[bodyend - 1] == ' ' || doc[bodyend - 1] == '\n'))
-      --bodyend;
+  void add(const std::string& models) {
+    if (models.empty()) return;
     if (first) {
-      std::fwrite(doc.data(), 1, bodystart, fp);
-      tail = doc.substr(bodyend);
+      const std::string open = batchjsonopen();
+      std::fwrite(open.data(), 1, open.size(), fp);
       first = false;
-    } else if (bodyend > bodystart) {
+    } else {
       std::fputc(',', fp);
     }
-    std::fwrite(doc.data() + bodystart, 1, bodyend - bodystart, fp);
+    std::fwrite(models.data(), 1, models.size(), fp);
   }
   void finish() {
-    if (!first) std::fwrite(tail.data(), 1, tail.size(), fp);
+    if (fp == nullptr) return;
+    if (first) {
+      const std::string open = batchjsonopen();
+      std::fwrite(open.data(), 1, open.size(), fp);
+    }
+    std::fputs(batchjsonclose, fp);
   }
 };
-
-// Appends a CSV table, its header line only for the first star.
-void addtable(std::FILE* fp, const std::string& table, bool first) {
-  std::size_t from = 0;
-  if (!first) {
-    const std::size_t end = table.find("\r\n");
-    from = end == std::string::npos ? table.size() : end + 2;
-  }
-  std::fwrite(table.data() + from, 1, table.size() - from, fp);
-}
 
 std::string lowercase(std::string s) {
   for (char& ch : s) {
@@ -175,35 +122,41 @@ std::string lowercase(std::string s) {
 
 }  // namespace
 
+int writereportinto(outputset& outs, const run& r, const std::string& target) {
+  return outs.writefile(target, [&](std::FILE* fp) { return writereport(fp, r, target.c_str()); });
+}
+
+std::string reportnamer::next(const std::string& starname) {
+  std::string base;
+  for (const char ch : starname) {
+    const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                      (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
+    base += safe ? ch : '_';
+  }
+  if (base.empty()) base = "star";
+  if (base[0] == '.') base.insert(0, "_");
+  // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
+  // below a base's next one is taken already, so the search starts there: a class's list
+  // of many stars of one name costs one step per star, not one per earlier namesake.
+  std::string name = base;
+  if (used.count(lowercase(name)) != 0) {
+    int& number = nextnumber[lowercase(base)];
+    int k = number < 2 ? 2 : number;
+    for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
+      name = base + "-" + std::to_string(++k);
+    number = k + 1;
+  }
+  used.insert(lowercase(name));
+  return dir + "/" + name + ".txt";
+}
+
 std::vector<std::string> reportnames(const std::vector<star>& stars, const std::string& dir) {
   std::vector<std::string> names;
-  std::set<std::string> used;
-  std::map<std::string, int> nextnumber;
+  reportnamer namer;
+  namer.dir = dir;
   names.reserve(stars.size());
-  for (const star& s : stars) {
-    std::string base;
-    for (const char* p = s.in.sp.starname; *p != '\0'; ++p) {
-      const char ch = *p;
-      const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                        (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
-      base += safe ? ch : '_';
-    }
-    if (base.empty()) base = "star";
-    if (base[0] == '.') base.insert(0, "_");
-    // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
-    // below a base's next one is taken already, so the search starts there: a class's list
-    // of many stars of one name costs one step per star, not one per earlier namesake.
-    std::string name = base;
-    if (used.count(lowercase(name)) != 0) {
-      int& next = nextnumber[lowercase(base)];
-      int k = next < 2 ? 2 : next;
-      for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
-        name = base + "-" + std::to_string(++k);
-      next = k + 1;
-    }
-    used.insert(lowercase(name));
-    names.push_back(dir + "/" + name + ".txt");
-  }
+  for (const star& s : stars)
+    names.push_back(namer.next(s.in.sp.starname));
   return names;
 }
 
@@ -229,7 +182,7 @@ int modelstars(const starlist& list, const options& opts) {
 
   outputset outs;
   std::string error;
-  jsonjoiner json;
+  jsonwriter json;
   std::FILE* csvfiles[3] = {nullptr, nullptr, nullptr};
   bool opened = true;
   if (!opts.json.empty()) {
@@ -246,65 +199,63 @@ int modelstars(const starlist& list, const options& opts) {
     return 1;
   }
 
-  unsigned threads = opts.jobs > 0 ? static_cast<unsigned>(opts.jobs)
-                                   : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+  // More workers than cores only take turns on them.
+  const unsigned threads = std::min<unsigned>(
+      opts.jobs > 0 ? static_cast<unsigned>(opts.jobs) : usablecores(),
+      static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(n, 1), usablecores())));
   const workplan plan = {&stars,       &targets, !opts.json.empty(), !opts.csv.empty(),
                          opts.verbose, &outs};
-  workqueue q;
-  q.slots.resize(std::max<std::size_t>(64, 8 * static_cast<std::size_t>(threads)));
-  const std::size_t window = q.slots.size();
+  const std::size_t window = threads == 1 ? 1 : orderedwindow(threads);
+  std::vector<std::size_t> index(window);
+  std::vector<starresult> slots(window);
+  std::vector<std::unique_ptr<run>> runs(threads);
+  for (std::unique_ptr<run>& r : runs)
+    r.reset(new run());
 
   const bool progress = isatty(STDERR_FILENO) != 0;
   const double start = seconds();
   double shown = start;
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t)
-    workers.emplace_back(work, std::cref(plan), std::ref(q));
-
   bool ok = true;
-  std::size_t done = 0;
-  for (; done < n; ++done) {
-    starresult res;
-    bool wake = false;
-    {
-      std::unique_lock<std::mutex> hold(q.lock);
-      q.produced.wait(hold, [&] { return q.slots[done % window].ready; });
-      res = std::move(q.slots[done % window]);
-      q.slots[done % window] = starresult{};
-      q.nextconsume = done + 1;
-      wake = q.waiting > 0;
-    }
-    // The workers are woken only when one waits for the output (the window was full).
-    if (wake) q.consumed.notify_all();
+  std::size_t claimed = 0, done = 0;
+  orderedwork w;
+  w.next = [&](std::size_t slot) {
+    if (claimed >= n) return false;
+    index[slot] = claimed++;
+    return true;
+  };
+  w.work = [&](std::size_t slot, unsigned worker) {
+    slots[slot] = starresult{};
+    modelone(plan, index[slot], *runs[worker], slots[slot]);
+  };
+  w.deliver = [&](std::size_t slot) {
+    starresult res = std::move(slots[slot]);
+    slots[slot] = starresult{};
+    const std::size_t i = index[slot];
     if (res.reporterr != 0) {
-      error = targets[done] + ": " + std::strerror(res.reporterr);
+      error = targets[i] + ": " + std::strerror(res.reporterr);
       ok = false;
-      break;
+      return false;
     }
     if (json.fp != nullptr) json.add(res.json);
     if (csvfiles[0] != nullptr) {
-      addtable(csvfiles[0], res.csv.models, done == 0);
-      addtable(csvfiles[1], res.csv.profiles, done == 0);
-      addtable(csvfiles[2], res.csv.lightcurve, done == 0);
+      const std::string* tables[3] = {&res.csv.models, &res.csv.profiles, &res.csv.lightcurve};
+      for (int t = 0; t < 3; ++t)
+        std::fwrite(tables[t]->data(), 1, tables[t]->size(), csvfiles[t]);
     }
     if (opts.verbose) std::fputs(res.listing.c_str(), stdout);
+    ++done;
     if (progress) {
       const double now = seconds();
       if (now - shown >= 0.25) {
         shown = now;
-        std::fprintf(stderr, "\rquelmar: %zu of %zu stars, %.0f stars/s ", done + 1, n,
-                     static_cast<double>(done + 1) / (now - start));
+        std::fprintf(stderr, "\rquelmar: %zu of %zu stars, %.0f stars/s ", done, n,
+                     static_cast<double>(done) / (now - start));
       }
     }
-  }
-  {
-    std::lock_guard<std::mutex> hold(q.lock);
-    q.stop = true;
-  }
-  q.consumed.notify_all();
-  for (std::thread& w : workers)
-    w.join();
+    return true;
+  };
+  // A call stopped early leaves reports of stars the output never took: the set abandons them.
+  runinorder(w, threads, window);
   if (ok) {
     json.finish();
     ok = outs.commit(error);

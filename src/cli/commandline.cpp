@@ -142,15 +142,49 @@ int runcommandline(int argc, char** argv) {
     return rundialogue(report, exports ? writerunoutputs : nullptr, &opts);
   }
 
+  if (opts.table) {
+    // A table's reports end in .txt, so only its other outputs can meet the table itself.
+    std::vector<namedfile> files = {{opts.files[0], "table " + opts.files[0], true}};
+    if (!opts.json.empty()) files.push_back({opts.json, "--json " + opts.json, false});
+    if (!opts.jsonl.empty()) files.push_back({opts.jsonl, "--jsonl " + opts.jsonl, false});
+    for (const char* table : {"/models.csv", "/profiles.csv", "/lightcurve.csv"}) {
+      if (opts.csv.empty() || (!opts.profiles && table[1] != 'm')) continue;
+      files.push_back({opts.csv + table, "--csv table " + opts.csv + table, false});
+    }
+    files.push_back(
+        {refusedcsvpath(opts), "the refused rows' list " + refusedcsvpath(opts), false});
+    if (!outputsapart(files)) return 2;
+    int status = modeltablefile(opts);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "quelmar: error writing standard output\n");
+      status = 1;
+    }
+    return status;
+  }
+
   starlist list;
-  for (const std::string& file : opts.files)
-    readstarfile(file, list);
-  if (!list.errors.empty()) {
+  for (const std::string& file : opts.files) {
+    // With --on-error=skip each file is read on its own, so that the sound stars of a file in
+    // error keep their place among the others.
+    starlist one;
+    readstarfile(file, one);
+    list.errors.insert(list.errors.end(), one.errors.begin(), one.errors.end());
+    list.stars.insert(list.stars.end(), one.stars.begin(), one.stars.end());
+    if (opts.skiperrors) list.stars.insert(list.stars.end(), one.sound.begin(), one.sound.end());
+    list.outofmemory = list.outofmemory || one.outofmemory;
+  }
+  const bool skipped = !list.errors.empty();
+  if (skipped) {
     for (const starerror& e : list.errors)
       std::fprintf(stderr, "%s\n", errortext(e).c_str());
-    std::fprintf(stderr, "quelmar: %zu error%s in star files; nothing was modelled\n",
+    // Memory running out is no fault of the files: the status of a failure, not of bad input.
+    if (!opts.skiperrors || list.stars.empty() || list.outofmemory) {
+      std::fprintf(stderr, "quelmar: %zu error%s in star files; nothing was modelled\n",
+                   list.errors.size(), list.errors.size() == 1 ? "" : "s");
+      return list.outofmemory ? 1 : 3;
+    }
+    std::fprintf(stderr, "quelmar: %zu error%s in star files; the stars in error are skipped\n",
                  list.errors.size(), list.errors.size() == 1 ? "" : "s");
-    return 3;
   }
   if (list.stars.empty()) {
     std::fprintf(stderr, "quelmar: the star files hold no star\n");
@@ -176,6 +210,7 @@ int runcommandline(int argc, char** argv) {
   addexports(opts, files);
   if (!outputsapart(files)) return 2;
   int status = modelstars(list, opts);
+  if (status == 0 && skipped) status = 4;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "quelmar: error writing standard output\n");
     status = 1;

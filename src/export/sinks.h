@@ -23,9 +23,6 @@
 
 namespace quelmar {
 
-// Members keep the order in which they are added: the order docs/json.md lists them in.
-using exportjson = nlohmann::ordered_json;
-
 // Builds one model's JSON object under root.
 struct jsonsink {
   explicit jsonsink(exportjson& root) : open{&root} {}
@@ -54,7 +51,13 @@ struct jsonsink {
 // Writes the models of a run to the three CSV tables, and their header lines from the first
 // model's fields (the header then does not depend on which members a run's models have).
 struct csvsink {
-  explicit csvsink(csvtables& t) : tables(t) {}
+  // With profiles false the rows (and header lines) of the profile and light-curve tables are
+  // left out; with headers false the tables are their rows alone (no names gathered).
+  explicit csvsink(csvtables& t, bool profiles = true, bool headers = true)
+      : tables(t),
+        withprofiles(profiles),
+        gathered{!headers, !headers, !headers},
+        withheaders(headers) {}
 
   // Each model's fields go between these two; with values false only the headers are
   // gathered (for a run without models).
@@ -83,11 +86,13 @@ struct csvsink {
   void name(const char* key);
 
   csvtables& tables;
+  bool withprofiles;
   std::string rows[tablecount];
   std::string header[tablecount];
-  bool gathered[tablecount] = {false, false, false};  // the header of the table is complete
-  bool firstfield[tablecount] = {true, true, true};   // on the current record
-  bool firstname[tablecount] = {true, true, true};    // on the header line
+  bool gathered[tablecount];  // the header of the table is complete (or not wanted)
+  bool withheaders;
+  bool firstfield[tablecount] = {true, true, true};  // on the current record
+  bool firstname[tablecount] = {true, true, true};   // on the header line
   bool values = true;
   table current = models;
   int absent = 0;                 // depth inside a group that is null for this model

@@ -32,10 +32,16 @@ struct starerror {
 // character of the message (from a quoted value) is written as an escape such as \n.
 std::string errortext(const starerror& e);
 
-// What the star files of one call hold: their stars in file order, and every error found.
+// What the star files of one call hold: their stars in file order, and every error found. Every
+// error is told, but for syntax errors, of which one star's first 100 are told and then a line
+// that says more were found.
 struct starlist {
   std::vector<star> stars;
   std::vector<starerror> errors;
+  bool outofmemory = false;  // a file could not be read for want of memory (one of the errors)
+  // The stars read without error from files that have errors, in file order: not in stars,
+  // and modelled only when the call skips what is in error (--on-error=skip).
+  std::vector<star> sound;
 };
 
 // Reads the star file text named file: appends its stars to into.stars and every error it finds

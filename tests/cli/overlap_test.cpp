@@ -40,12 +40,14 @@ std::vector<std::string> listing(const std::string& dir) {
 const char onestar[] =
     "[[star]]\nname = \"Sirius\"\ndistance = { parsecs = 2.64 }\nmagnitude = -1.46\n"
     "type = \"A1 V\"\nstructure = 3\nchemistry = \"population I\"\n";
+const char onerow[] = "name,distance_pc,vmag,sptype\nSirius,2.64,-1.46,A1V\n";
 
 TEST(Overlap, OutputsThatWouldReplaceAnInputOrOneAnotherAreRefused) {
   char name[] = "/tmp/quelmar_overlap_XXXXXX";
   ASSERT_NE(mkdtemp(name), nullptr);
   const std::string dir = name;
   std::ofstream(dir + "/in.toml") << onestar;
+  std::ofstream(dir + "/in.csv") << onerow;
   ASSERT_EQ(symlink("in.toml", (dir + "/link.toml").c_str()), 0);
   ASSERT_EQ(link((dir + "/in.toml").c_str(), (dir + "/models.csv").c_str()), 0);
   const std::vector<std::string> before = listing(dir);
@@ -65,6 +67,14 @@ TEST(Overlap, OutputsThatWouldReplaceAnInputOrOneAnotherAreRefused) {
        "quelmar: --json d/models.csv and --csv table d/models.csv are the same file"},
       {"--json quelmar.txt",
        "quelmar: the report quelmar.txt and --json quelmar.txt are the same file"},
+      {"--json in.csv in.csv", "quelmar: --json in.csv would overwrite table in.csv"},
+      {"--jsonl ./in.csv in.csv", "quelmar: --jsonl ./in.csv would overwrite table in.csv"},
+      {"--csv . --json models.csv in.csv",
+       "quelmar: --json models.csv and --csv table ./models.csv are the same file"},
+      {"--json refused.csv in.csv",
+       "quelmar: --json refused.csv and the refused rows' list refused.csv are the same file"},
+      {"--csv . refused.csv",
+       "quelmar: the refused rows' list refused.csv would overwrite table refused.csv"},
       {"-o d/r.csv --csv d --json d/../d/models.csv",
        "quelmar: --json d/../d/models.csv and --csv table d/models.csv are the same file"},
   };
@@ -77,6 +87,7 @@ TEST(Overlap, OutputsThatWouldReplaceAnInputOrOneAnotherAreRefused) {
     EXPECT_EQ(err, std::string(c.message) + "\n") << c.args;
     EXPECT_EQ(listing(dir), before) << c.args;
     EXPECT_EQ(slurp(dir + "/in.toml"), onestar) << c.args;
+    EXPECT_EQ(slurp(dir + "/in.csv"), onerow) << c.args;
   }
   // Outputs apart from the inputs and from one another; one star file named twice is read twice.
   const std::string command = "cd '" + dir + "' && '" + QUELMAR_BINARY +

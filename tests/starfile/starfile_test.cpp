@@ -190,24 +190,30 @@ TEST(StarFile, MistakesAreToldAtTheirLineAndColumn) {
       {with("structure = 1.5", "structure = 4"),
        "s.toml:6:13: structure is the polytrope index 3, 1.5 or 3.5"},
       {with("\"G2 V\"", "\"G11 V\""),
-       "s.toml:5:8: spectral type \"G11 V\": the subtype must be in the range 0 through 10"},
-      {with("\"G2 V\"", "\"G V\""),
-       "s.toml:5:8: spectral type \"G V\" has no subtype: write it as in \"G2 V\""},
+       "s.toml:5:8: spectral type \"G11 V\": the subtype \"11\" must be in the range 0 through 10"},
+      {with("\"G2 V\"", "\"WN7\""),
+       "s.toml:5:8: spectral type \"WN7\": Wolf-Rayet type \"WN7\" (W...): only the letters O, "
+       "B, A, F, G, K and M are modelled"},
       {with("\"G2 V\"", "\"g2 V\""),
-       "s.toml:5:8: spectral type \"g2 V\": the letter is written as a capital, \"G2 V\""},
+       "s.toml:5:8: spectral type \"g2 V\": the letter \"g\" is written as a capital, as in "
+       "\"G2 V\""},
       {with("\"G2 V\"", "\"Q2 V\""),
-       "s.toml:5:8: spectral type \"Q2 V\" must begin with its letter O, B, A, F, G, K or M"},
+       "s.toml:5:8: spectral type \"Q2 V\": the type \"Q2 V\" must begin with its letter O, B, A, "
+       "F, G, K or M"},
       {with("\"G2 V\"", "\"G2,5 V\""),
-       "s.toml:5:8: spectral type \"G2,5 V\" has a comma where the subtype's decimal point "
-       "belongs"},
+       "s.toml:5:8: spectral type \"G2,5 V\": the subtype \"2,5\" has a comma where its decimal "
+       "point belongs"},
       // A line reading [[star]] inside a multi-line string is text, not a new star; the
       // message stays one line.
       {with("\"G2 V\"", "\"\"\"G2 V\n[[star]]\n\"\"\""),
-       "s.toml:5:8: spectral type \"G2 V\\n[[star]]\\n\": unknown luminosity class "
-       "'V\\n[[star]]\\n' (I, Ia, Iab, Ib, II, III, IV, V, VI, VII or ZAMS)"},
+       "s.toml:5:8: spectral type \"G2 V\\n[[star]]\\n\": cannot read \"\\n[[star]]\\n\" in "
+       "\"G2 V\\n[[star]]\\n\""},
       {with("\"G2 V\"", "\"G2 VIII\""),
-       "s.toml:5:8: spectral type \"G2 VIII\": unknown luminosity class 'VIII' (I, Ia, Iab, Ib, "
-       "II, III, IV, V, VI, VII or ZAMS)"},
+       "s.toml:5:8: spectral type \"G2 VIII\": cannot read \"I\" in \"G2 VIII\""},
+      // A value longer than a message quotes is cut after 80 characters.
+      {with("\"G2 V\"", "\"G2 V" + std::string(200, 'x') + "\""),
+       "s.toml:5:8: spectral type \"G2 V" + std::string(76, 'x') +
+           "...\" is longer than 80 characters, which no spectral type is"},
       {with("\"population I\"", "\"population II\""),
        "s.toml:7:13: unknown chemistry \"population II\": it is \"population I\", "
        "\"helium-rich\", { X = 0.70, Y = 0.28, CNO = 0.01 } or { fit = \"metals\", Z = 0.02 } "
@@ -279,6 +285,90 @@ TEST(StarFile, EveryMistakeOfAFileIsTold) {
   ASSERT_EQ(list.errors.size(), 5u);
   EXPECT_EQ(errortext(list.errors[4]),
             "/nonexistent/stars.toml: cannot be read: No such file or directory");
+}
+
+// Text the TOML parser cannot be given (a character that is not ASCII outside quotes, a table
+// header with no key after its '[') is told as an error before the parser sees it; a long
+// value is quoted to 80 characters; a star's syntax errors are told up to a limit that a line
+// names.
+TEST(StarFile, HostileTextIsToldAndNeverReachesTheParser) {
+  const std::string nonascii =
+      "not valid TOML: a character that is not ASCII stands outside quotes";
+  const std::string good =
+      "name = \"A\"\ndistance = { au = 1 }\nmagnitude = 1\ntype = \"G2 V\"\nstructure = 3\n"
+      "chemistry = \"population I\"\n";
+  const struct {
+    std::string text;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"n\xC3\xA9 = 1\n", {"s.toml:1:2: " + nonascii}},
+      {"[[star]]\n" + good + "x = { n\xC3\xA9 = 1 }\n", {"s.toml:8:8: " + nonascii}},
+      {"[[star]]\n" + good + "[n\xC3\xA9]\n", {"s.toml:8:3: " + nonascii}},
+      {"[[star]]\n" + good + "a.n\xC3\xA9 = 1\n", {"s.toml:8:4: " + nonascii}},
+      {"[[star]]\nname = \"A\"\ndistance = { au = 1 }\nmagnitude = \xC3\xA9\ntype = \"G2 V\"\n"
+       "structure = 3\nchemistry = \"population I\"\n",
+       {"s.toml:4:13: " + nonascii}},
+      // A quote inside a bare word opens no string, for the parser as here.
+      {"[[star]]\n" + good + "x = 2A'b\xC3\xA9\n", {"s.toml:8:9: " + nonascii}},
+      // Nor does a quote or a bracket inside a value written without quotes.
+      {"[[star]]\n" + good + "x = -[\"A\xC3\xA9\"\n", {"s.toml:8:9: " + nonascii}},
+      {"[[star]]\n" + good + "x = [1, {a = \"\xC3\xA9\"}, [\n\"\xC3\xA9\"]]\n",
+       {"s.toml:8:1: unknown key 'x' (a star has name, distance, magnitude, type, structure and "
+        "chemistry)"}},
+      // In a multi-line string, the parser cannot be given a character that is not ASCII
+      // right after a backslash, or after a line-ending backslash and the blanks it swallows.
+      {"[[star]]\n" + good + "x = \"\"\"a\\\xC3\xA9\"\"\"\n",
+       {"s.toml:8:9: not valid TOML: a character that is not ASCII follows a backslash in a "
+        "string"}},
+      {"[[star]]\n" + good + "x = \"\"\"a\\\n  \n \xC3\xA9\"\"\"\n",
+       {"s.toml:8:9: not valid TOML: a character that is not ASCII follows a backslash in a "
+        "string",
+        // Its line blanked, the rest of the string is read as bare text.
+        "s.toml:10:2: " + nonascii}},
+      // Text in quotes and comments may hold any character.
+      {"[[star]]\n" + good + "# \xC3\xA9toile\n", {}},
+      {"[[star]]\nname = \"\"\"\xC3\x89ta\\\n  Carinae\"\"\"\ndistance = { au = 1 }\n"
+       "magnitude = 1\ntype = \"G2 V\"\nstructure = 3\nchemistry = \"population I\"\n",
+       {}},
+      {"[", {"s.toml:1:1: not valid TOML: a table header has no name after its '['"}},
+      {"[[star]]\n" + good + "[\n",
+       {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
+      {"[[star]]\n" + good + "[[ \t\n",
+       {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
+      {"[[star]]\n" + good + "[.\"a\"]\n",
+       {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
+      // A '[' that opens an array inside a value is no header.
+      {"[[star]]\n" + good + "list = [\n[\n1]]\n",
+       {"s.toml:8:1: unknown key 'list' (a star has name, distance, magnitude, type, structure "
+        "and chemistry)"}},
+      {"[[star]]\nname = \"A\"\ndistance = { au = 1 }\nmagnitude = " + std::string(300, 'q') +
+           "\ntype = \"G2 V\"\nstructure = 3\nchemistry = \"population I\"\n",
+       {"s.toml:4:13: '" + std::string(80, 'q') + "...' is a word where a number belongs"}},
+  };
+  for (const auto& c : cases) {
+    const starlist list = read(c.text);
+    EXPECT_EQ(messages(list), c.messages) << c.text;
+  }
+
+  // 150 broken lines in one star: the first 100 are told, then the line that says so.
+  std::string broken = "[[star]]\n";
+  for (int i = 0; i < 150; ++i)
+    broken += "magnitude = ,\n";
+  const starlist list = read(broken);
+  ASSERT_EQ(list.errors.size(), 101u);
+  EXPECT_EQ(errortext(list.errors[0]),
+            "s.toml:1:1: this star has more than 100 syntax errors; those after the first 100 are "
+            "not told");
+  EXPECT_EQ(list.errors[1].line, 2);
+  EXPECT_EQ(list.errors[100].line, 101);
+  // Exactly 100 are all told, with no such line (beside the five keys the star lacks).
+  std::string hundred = "[[star]]\n";
+  for (int i = 0; i < 100; ++i)
+    hundred += "magnitude = ,\n";
+  const std::vector<std::string> told = messages(read(hundred));
+  EXPECT_EQ(told.size(), 105u);
+  for (const std::string& m : told)
+    EXPECT_EQ(m.find("more than 100"), std::string::npos) << m;
 }
 
 }  // namespace
