@@ -183,7 +183,13 @@ bool outputset::commit(std::string& error) {
       seen = seen || d == e->device;
     if (seen) continue;
     const int fd = ::open(directoryof(e->temp).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly edition's file systems live in memory and have no syncfs: an fsync of the
+    // directory stands in (it syncs nothing there either).
+    if (fd < 0 || fsync(fd) != 0) {
+#else
     if (fd < 0 || syncfs(fd) != 0) {
+#endif
       error = reason(e->target, failure());
       ok = false;
     }

@@ -208,13 +208,13 @@ starerror syntaxerror(const std::string& file, const std::vector<std::string_vie
     if (const char* name = dashin(a.value)) {
       e.column = valuecolumn;
       e.message = quoted(a.value) + " has " + name + " where a number's minus belongs: write " +
-                  quoted(asciiminus(a.value)) + " with the ASCII '-'";
+                  quoted(std::string_view(asciiminus(a.value))) + " with the ASCII '-'";
       return e;
     }
     if (commadecimal(a.value)) {
       e.column = valuecolumn;
       e.message = quoted(a.value) + " has a comma where the decimal point belongs: write " +
-                  quoted(withpoint(a.value));
+                  quoted(std::string_view(withpoint(a.value)));
       return e;
     }
     const char first = a.value[0];

@@ -3,30 +3,37 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "export/export.h"
+#include "output/output.h"
 
 namespace quelmar {
 
-namespace {
-
-bool writetext(const std::string& path, const std::string& text) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (fp == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-  return std::fclose(fp) == 0 && written;
-}
-
-}  // namespace
-
 bool writepageexports(const std::string& dir, const run& r) {
   const csvtables tables = runcsv(r);
-  bool ok = writetext(dir + "/run.json", runjson(r));
-  ok = writetext(dir + "/models.csv", tables.models) && ok;
-  ok = writetext(dir + "/profiles.csv", tables.profiles) && ok;
-  ok = writetext(dir + "/lightcurve.csv", tables.lightcurve) && ok;
-  return ok;
+  const std::string json = runjson(r);
+  const struct {
+    const char* name;
+    const std::string* text;
+  } files[] = {{"/run.json", &json},
+               {"/models.csv", &tables.models},
+               {"/profiles.csv", &tables.profiles},
+               {"/lightcurve.csv", &tables.lightcurve}};
+  // Through the program's one file layer, as the terminal program writes its exports.
+  outputset outs;
+  for (const auto& f : files) {
+    const int err = outs.writefile(dir + f.name, [&](std::FILE* fp) {
+      return std::fwrite(f.text->data(), 1, f.text->size(), fp) == f.text->size() ? 0 : EIO;
+    });
+    if (err != 0) {
+      outs.abandon();
+      return false;
+    }
+  }
+  std::string error;
+  return outs.commit(error);
 }
 
 void usualumask() {
