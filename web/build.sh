@@ -49,7 +49,8 @@ done
 [ ${#core_sources[@]} -gt 0 ] || { echo "build.sh: no sources under src/" >&2; exit 1; }
 core_sources+=("$web/engine/shortestdouble.cpp")
 node_sources=("$web/engine/nodemain.cpp")
-page_sources=("$web/engine/pageconsole.cpp" "$web/engine/pagestars.cpp" "$web/engine/pageexports.cpp")
+page_sources=("$web/engine/pageconsole.cpp" "$web/engine/pagestars.cpp" "$web/engine/pageexports.cpp"
+  "$web/engine/pagemainsequence.cpp")
 objectof() {
   local relative=${1#"$root"/}
   echo "$out/obj/${relative//\//_}.o"
@@ -82,7 +83,7 @@ em++ "$opt" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
   -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
   -sEXPORT_NAME=createQuelmarEngine -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
   -sASYNCIFY_IMPORTS=[quelmar_page_read] \
-  -sEXPORTED_FUNCTIONS=_quelmar_run_console,_quelmar_model_stars,_quelmar_star_tables,_free \
+  -sEXPORTED_FUNCTIONS=_quelmar_run_console,_quelmar_model_stars,_quelmar_star_tables,_quelmar_main_sequence,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString \
   -sALLOW_MEMORY_GROWTH=1 -sDYNAMIC_EXECUTION=0 -sEXIT_RUNTIME=0
 

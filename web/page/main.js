@@ -9,6 +9,7 @@ import { setUpResults } from './results.js';
 import { setUpFiles } from './files.js';
 import { setUpForm } from './form.js';
 import { download } from './download.js';
+import { showCards } from './cards.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -40,8 +41,13 @@ function setUpTabs() {
 }
 
 // The console view: one program at a time, started again on request.
-function setUpConsole(onRun) {
+function setUpConsole(onRun, showReportView) {
   const element = byId('console');
+  const reportNote = byId('console-report');
+  byId('console-report-link').addEventListener('click', (event) => {
+    event.preventDefault();
+    showReportView();
+  });
   const status = byId('console-status');
   const terminal = createConsole(element);
   let session = 0;
@@ -50,12 +56,17 @@ function setUpConsole(onRun) {
     session += 1;
     const mine = session;
     terminal.begin();
+    reportNote.hidden = true;
     status.textContent = 'QUELMAR is running.';
     try {
       const { status: exitStatus, errors } = await runEngine({
         readInput: (maxBytes) => terminal.read(maxBytes),
         writeOutput: (bytes) => mine === session && terminal.write(bytes),
-        onReport: (run) => mine === session && onRun(run, 'the console session'),
+        onReport: (run) => {
+          if (mine !== session) return;
+          reportNote.hidden = false;
+          onRun(run, 'the console session');
+        },
       });
       if (mine !== session) return;
       await terminal.end();
@@ -107,7 +118,7 @@ async function main() {
   let samples = { stars: [], modelled: [] };
   const results = setUpResults({ samples: () => samples.modelled });
   const show = (run, source) => results.show(run, source);
-  const terminal = setUpConsole(show);
+  const terminal = setUpConsole(show, () => select(byId('tab-report')));
   byId('tab-console').addEventListener('viewshown', () => terminal.focus());
   byId('tab-plots').addEventListener('viewshown', () => results.viewShown());
   select(byId('tab-console'));
@@ -132,7 +143,7 @@ async function main() {
     status: byId('form-status'), samples: samples.stars,
     onRun: (run) => {
       show(run, 'the star form');
-      select(byId('tab-report'));
+      if (run.json) showCards(byId('form-results'), run.json);
     },
   });
   document.body.dataset.ready = 'true';
