@@ -125,3 +125,12 @@ export async function runEngine({ readInput, writeOutput, onReport = () => {} })
   checkReport();
   return { status, report, errors };
 }
+
+// The program's main sequence for the HR diagram, from the engine: [{ type, temperature (K),
+// luminosity (Lsun) }], from the hottest type of the spectral table to the coolest.
+export async function mainSequence() {
+  const module = await instantiate();
+  return callForJson(module, 'quelmar_main_sequence', [], []).map((p) => ({
+    type: p.type, temperature: p.surface_temperature_K, luminosity: p.luminosity_Lsun,
+  }));
+}

@@ -4,7 +4,8 @@
 import sampleStarFile from 'quelmar-sample-stars';
 import { stampStyleNonce } from './stylenonce.js';
 import { createConsole } from './terminal.js';
-import { runEngine, modelStars, starTables, EACH_RUN } from './engine.js';
+import { runEngine, modelStars, starTables, mainSequence, EACH_RUN } from './engine.js';
+import { hrPoint } from './record.js';
 import { setUpResults } from './results.js';
 import { setUpFiles } from './files.js';
 import { setUpForm } from './form.js';
@@ -101,14 +102,7 @@ async function loadSamples() {
   const tables = await starTables(sampleStarFile);
   const stars = (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
   const { runs } = await modelStars(sampleStarFile, 'examples/stars.toml', EACH_RUN);
-  const modelled = runs.map((run) => {
-    const model = run.json.models[0];
-    return {
-      name: model.name,
-      temperature: model.input.surface_temperature_K,
-      luminosity: model.luminosity_mass_radius.luminosity_Lsun,
-    };
-  });
+  const modelled = runs.map((run) => ({ name: run.json.models[0].name, ...hrPoint(run.json.models[0]) }));
   return { stars, modelled };
 }
 
@@ -116,7 +110,8 @@ async function main() {
   stampStyleNonce();
   const select = setUpTabs();
   let samples = { stars: [], modelled: [] };
-  const results = setUpResults({ samples: () => samples.modelled });
+  let sequence = [];
+  const results = setUpResults({ samples: () => samples.modelled, mainSequence: () => sequence });
   const show = (run, source) => results.show(run, source);
   const terminal = setUpConsole(show, () => select(byId('tab-report')));
   byId('tab-console').addEventListener('viewshown', () => terminal.focus());
@@ -148,6 +143,14 @@ async function main() {
   });
   document.body.dataset.ready = 'true';
   files.loadFromLink();
+  // The main sequence takes the engine a while: the HR diagram gains it once it is there.
+  try {
+    sequence = await mainSequence();
+    results.redraw();
+  } catch (error) {
+    console.error(error);
+  }
+  document.body.dataset.mainSequence = String(sequence.length);
 }
 
 main();
