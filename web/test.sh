@@ -28,7 +28,7 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   command -v chromium >/dev/null || { echo "test.sh: chromium not found (apt-get install chromium)" >&2; exit 1; }
   [ -d "$web/node_modules/playwright-core" ] || { echo "test.sh: run 'npm ci' in web/ first" >&2; exit 1; }
   refs="$work/references"
-  mkdir -p "$refs/sirius" "$refs/stars"
+  mkdir -p "$refs/sirius" "$refs/stars" "$refs/vega"
   # The Sun session as a terminal shows it when typed: the terminal program with each answer
   # echoed where it read it.
   cxx=${CXX:-g++}
@@ -41,5 +41,9 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   (cd "$refs/sirius" && "$native" < "$root/examples/sun-three-structures.txt" > /dev/null &&
     mv quelmar.txt ../sun-three.txt)
   (cd "$refs/stars" && "$native" --report-dir reports --json stars.json -j 1 "$root/examples/stars.toml")
+  (cd "$refs/vega" && "$native" --json vega.json < "$root/examples/vega.txt" > /dev/null)
   NODE_PATH="$web/node_modules" node "$web/test/browser.mjs" "$built" "$refs" "$work/screenshots"
+  # What a class sees, in both browser engines: Chromium and Firefox ESR.
+  command -v firefox-esr >/dev/null || { echo "test.sh: firefox-esr not found (apt-get install firefox-esr)" >&2; exit 1; }
+  NODE_PATH="$web/node_modules" node "$web/test/engines.mjs" "$built" "$refs" "$work/engines"
 fi

@@ -141,6 +141,8 @@ async function main() {
       if (run.json) showCards(byId('form-results'), run.json);
     },
   });
+  // When the page became ready, in milliseconds since it began to load.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = 'true';
   files.loadFromLink();
   // The main sequence takes the engine a while: the HR diagram gains it once it is there.

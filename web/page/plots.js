@@ -106,7 +106,7 @@ function pictureOf(plot, title, subtitle, series) {
 // attributes that say what was drawn (its series' labels and the number of points of each).
 // Each series is { label, colour, line (default true), points, size, width, dash }.
 function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, xScale = {},
-  yScale = {}, xLog = false, yLog = false, hooks = {} }) {
+  yScale = {}, xLog = false, yLog = false, hooks = {}, labels = [] }) {
   const box = document.createElement('figure');
   box.className = 'plot';
   box.dataset.plot = id;
@@ -147,9 +147,19 @@ function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, 
           : { show: s.line === false },
       })),
     ],
-    hooks,
+    hooks: { ...hooks, draw: [...(hooks.draw ?? []), (u) => describe(u)] },
   }, data, chart);
-  plot.root.dataset.plot = id;
+  // What was drawn, for the reader's tools and the tests, after each drawing: each axis's range,
+  // direction and tick texts, and the names written beside points.
+  const describe = (u) => {
+    box.dataset.xRange = JSON.stringify([u.scales.x.min, u.scales.x.max]);
+    box.dataset.yRange = JSON.stringify([u.scales.y.min, u.scales.y.max]);
+    box.dataset.xDirection = String(u.scales.x.dir ?? 1);
+    box.dataset.xTicks = JSON.stringify(ticksShown(u, 0));
+    box.dataset.yTicks = JSON.stringify(ticksShown(u, 1));
+    box.dataset.labels = JSON.stringify(labels.map((l) => l.text));
+  };
+  describe(plot);
   save.addEventListener('click', () => {
     const subtitle = names.length > 1 ? `Stars: ${names.join(', ')}` : `Star: ${names[0]}`;
     const picture = pictureOf(plot, title, subtitle, coloured);
@@ -157,6 +167,12 @@ function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, 
     picture.toBlob((blob) => download(`quelmar-${id}-${stem}.png`, blob, 'image/png'), 'image/png');
   });
   return plot;
+}
+
+// The tick texts that axis index of plot shows.
+function ticksShown(plot, index) {
+  const texts = plot.axes[index]._values ?? [];
+  return texts.filter((text) => text !== '' && text !== null).map(String);
 }
 
 // Names written beside points of the plot: labels as [{ x, y, text, bold }].
@@ -280,7 +296,7 @@ export function drawPlots(container, runJson, samples = [], mainSequence = []) {
       samples.map((s) => [s.temperature, positive(s.luminosity)]),
       ...stars.map((s) => [[s.temperature, positive(s.luminosity)]]),
     ]),
-    hooks: { draw: [labelsHook(labels)] },
+    hooks: { draw: [labelsHook(labels)] }, labels,
   });
   for (const model of models) {
     const curve = lightCurve(model);

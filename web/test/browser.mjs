@@ -190,7 +190,8 @@ try {
   await firstSample.selectOption({ label: 'Sirius A Alpha CMa' });
   await page.screenshot({ path: join(artifacts, 'form-sirius.png'), fullPage: true });
   await page.click('#form-run');
-  await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true', null, { timeout: 30000 });
+  await page.waitForSelector('#form-results .result-card', { timeout: 30000 });
+  await page.click('#tab-report');
   const siriusReport = readFileSync(join(references, 'sirius.txt'), 'latin1');
   sameText(undated(await shownReport()), undated(siriusReport), 'form: the shown Sirius report is the terminal program\'s');
   const siriusDownload = await downloaded('#download-report');
@@ -230,11 +231,11 @@ try {
   }
   const partitioned = siriusJson.models[0].profile.filter((r) => r.luminosity_Lsun !== null).length;
   check(JSON.stringify(byId['luminosity-0']?.series) ===
-    JSON.stringify(['L, fusion (screened Chiu pp)', 'radiative', 'conductive', 'convective']) &&
+    JSON.stringify(['radiative', 'conductive', 'convective', 'L, fusion (screened Chiu pp), the total']) &&
     byId['luminosity-0'].points.every((n) => n === partitioned),
   `plots: cumulative luminosity and its three parts, ${partitioned} points each`, JSON.stringify(byId['luminosity-0']));
   const samples = readFileSync(join(root, 'examples/stars.toml'), 'utf8').match(/^\[\[star\]\]/gm).length;
-  check(JSON.stringify(byId.hr?.points) === JSON.stringify([samples, 1]),
+  check(JSON.stringify(byId.hr?.points.slice(1)) === JSON.stringify([samples, 1]),
     `plots: the HR diagram shows the ${samples} sample stars and the model`, JSON.stringify(byId.hr));
   check(!plots.some((p) => p.id.startsWith('lightcurve')), 'plots: Sirius, no progenitor, has no light curve');
   const png = await downloaded('figure.plot[data-plot="density"] button');
@@ -266,8 +267,8 @@ try {
   await card.locator('input[name="name"]').fill(tag);
   await card.locator('input[name="name"]').dispatchEvent('change');
   await page.click('#form-run');
-  await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true');
   await page.waitForFunction((t) => document.querySelector('#report').textContent.includes(t), tag);
+  await page.click('#tab-report');
   check(await page.$$eval('img', (images) => images.length) === 0, 'form: a star named as an HTML tag is shown as text, no element made of it');
 
   // Three models in one run from the form: the Sun with each structure, one report of three
@@ -280,7 +281,8 @@ try {
   }
   check(await page.isDisabled('#form-add'), 'form: no fourth model can be added');
   await page.click('#form-run');
-  await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true', null, { timeout: 30000 });
+  await page.waitForFunction(() => document.querySelectorAll('#form-results .result-card').length === 3, null, { timeout: 30000 });
+  await page.click('#tab-report');
   sameText(undated(await shownReport()), undated(readFileSync(join(references, 'sun-three.txt'), 'latin1')),
     'form: three models give the terminal program\'s report of three pages');
   check(await page.locator('#report .page-break').count() >= 2, 'report: its page breaks are shown');
