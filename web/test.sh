@@ -32,7 +32,7 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   # The Sun session as a terminal shows it when typed: the terminal program with each answer
   # echoed where it read it.
   cxx=${CXX:-g++}
-  "$cxx" -std=c++17 -O1 -I"$root/src" "$web/test/typed_session.cpp" "$root/build/libquelmar_core.a" \
+  "$cxx" -std=c++17 -O1 -I"$root/src" "$web/test/typed_session.cpp" "${QUELMAR_CORE_LIBRARY:-$root/build/libquelmar_core.a}" \
     -pthread -ldl -o "$work/typed_session"
   (cd "$refs" && "$work/typed_session" "$root/examples/sun.txt" > sun-typed.txt)
   (cd "$refs/sirius" && "$native" --json sirius.json --csv csv < "$root/examples/sirius.txt" > ../sirius-console.txt &&
