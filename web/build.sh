@@ -2,7 +2,8 @@
 # Builds the browser edition into build-web/: the engine compiled with emscripten from the same
 # sources as the terminal program, twice (the page's, which waits for the user's line through
 # Asyncify, and build-web/quelmar.js, the terminal program for node), and the page bundled with
-# esbuild around the first: index.html, app.js (engine included), app.css.
+# esbuild around the first: index.html, app.js (engine included), worker.js (the engine's
+# worker), app.css.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
@@ -80,7 +81,7 @@ em++ "$opt" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$out/quel
 # a line, its report and exports in the instance's own in-memory file system.
 em++ "$opt" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
   -o "$out/engine/quelmar-page.mjs" \
-  -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
+  -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
   -sEXPORT_NAME=createQuelmarEngine -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
   -sASYNCIFY_IMPORTS=[quelmar_page_read] \
   -sEXPORTED_FUNCTIONS=_quelmar_run_console,_quelmar_model_stars,_quelmar_star_tables,_quelmar_main_sequence,_free \
@@ -96,6 +97,11 @@ nonce=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
   --alias:quelmar-engine-wasm="$out/engine/quelmar-page.wasm" \
   --alias:quelmar-sample-stars="$root/examples/stars.toml" --loader:.toml=text \
   --legal-comments=linked --log-level=warning --outfile="$out/app.js"
+# The engine's worker, for star files and the form: the same engine around the compiled code
+# that the page hands it, so the WebAssembly is loaded once.
+"$web/node_modules/.bin/esbuild" "$web/page/engineworker.js" --bundle --format=iife --target=es2020 \
+  --minify --sourcemap --alias:quelmar-engine="$out/engine/quelmar-page.mjs" \
+  --legal-comments=linked --log-level=warning --outfile="$out/worker.js"
 "$web/node_modules/.bin/esbuild" "$web/page/style.css" --bundle --minify --log-level=warning \
   --outfile="$out/app.css"
 sed "s/QUELMAR_STYLE_NONCE/$nonce/g; s/QUELMAR_VERSION/$version/g" "$web/page/index.html" \

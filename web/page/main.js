@@ -124,6 +124,8 @@ async function main() {
       result: byId('files-result'), status: byId('files-status'), output: byId('files-output'),
       saveOutput: byId('files-save-output'), saveReport: byId('files-save-report'),
       stars: byId('files-stars'), link: byId('files-link'), linkText: byId('files-link-text'),
+      progress: byId('files-progress'), cancel: byId('files-cancel'), more: byId('files-more'),
+      moreNumber: byId('files-more-number'), moreShow: byId('files-more-show'),
     },
     onRun: (run, source) => show(run, source),
     showView: (id) => select(byId(id)),

@@ -389,8 +389,8 @@ try {
   const expected = problems.filter((p) => !/Content Security Policy/.test(p));
   check(lateRequests.length === 0, 'network: no request after the page had loaded', lateRequests.join(' '));
   check(expected.length === 0, 'page: no console error, no failed request, no dialog', expected.join('; '));
-  check(server.requests.every((path) => ['/', '/app.js', '/app.css'].includes(path)),
-    'network: the page loaded only its own three files', server.requests.join(' '));
+  check(server.requests.every((path) => ['/', '/app.js', '/app.css', '/worker.js'].includes(path)),
+    'network: the page loaded only its own four files', server.requests.join(' '));
 
   // The same files open from the disk, without a server.
   const before = problems.length;
