@@ -14,6 +14,10 @@ const LINK_KEY = '#starfile=';
 const KEPT_RUNS = 50;
 // The stars listed by name; the others are reached by their number.
 const LISTED_STARS = 1000;
+// A file up to this many characters is edited in the text box; of a larger one the first
+// SHOWN_CHARS or so are shown.
+const EDITABLE_CHARS = 1 << 20;
+const SHOWN_CHARS = 200000;
 
 // Whether a file's text is a star file rather than an answer file.
 const isStarFile = (name, text) => /\.toml$/i.test(name) || /^\s*\[\[\s*star\s*\]\]/m.test(text);
@@ -31,22 +35,79 @@ function fromBase64Url(text) {
 
 // Wires the Files view. onRun(run, source) makes a run the current result; showView(id) shows
 // a view.
-export function setUpFiles({ elements, onRun, showView, onErrors = () => {} }) {
-  const { drop, input, loaded, name, content, run, result, status, output, saveOutput,
-    saveReport, stars, link, linkText, progress, cancel, more, moreNumber, moreShow } = elements;
+export function setUpFiles({ elements, onRun, showView }) {
+  const { drop, input, loaded, name, content, gutter, note, errorList, run, result, status, output,
+    saveOutput, saveReport, stars, link, linkText, progress, cancel, more, moreNumber, moreShow } = elements;
   let file = null;     // { name, bytes, text, starFile } of the loaded file
   let last = null;     // { output, report } of an answer file's last run
+
+  // The line numbers beside the text box, one for each of its lines.
+  function numberLines() {
+    const lines = content.value.split('\n').length;
+    if (Number(gutter.dataset.lines) === lines) return;
+    gutter.dataset.lines = String(lines);
+    gutter.textContent = Array.from({ length: lines }, (_, i) => i + 1).join('\n');
+  }
 
   function loadBytes(fileName, bytes) {
     const text = decoder.decode(bytes);
     file = { name: fileName, bytes, text, starFile: isStarFile(fileName, text) };
     name.textContent = `${file.name} (${file.starFile ? 'star file' : 'answer file'})`;
-    content.textContent = text;
+    // A large file is shown in part and not edited: the text box would freeze the page.
+    const large = text.length > EDITABLE_CHARS;
+    content.readOnly = large;
+    content.value = large ? text.slice(0, text.lastIndexOf('\n', SHOWN_CHARS) + 1) : text;
+    note.hidden = !large;
+    note.textContent = large ? `This file holds ${text.length.toLocaleString('en-US')} characters: its first lines are shown, and not for editing; Run reads the whole file.` : '';
+    numberLines();
+    content.scrollTop = 0;
+    showErrors([]);
     loaded.hidden = false;
     result.hidden = true;
     link.hidden = !file.starFile;
     linkText.value = '';
     run.focus();
+  }
+
+  // An edit of the text box is the file's text from now on.
+  content.addEventListener('input', () => {
+    if (!file || content.readOnly) return;
+    file.text = content.value;
+    file.bytes = encoder.encode(file.text);
+    numberLines();
+  });
+  content.addEventListener('scroll', () => { gutter.scrollTop = content.scrollTop; });
+
+  // Puts the cursor at line and column (from 1) of the text box and scrolls the line into view.
+  function goTo(line, column) {
+    const lines = content.value.split('\n');
+    const row = Math.max(1, Math.min(line, lines.length));
+    let offset = 0;
+    for (let i = 0; i < row - 1; i += 1) offset += lines[i].length + 1;
+    offset += Math.max(0, Math.min(column - 1, lines[row - 1].length));
+    content.focus();
+    content.setSelectionRange(offset, offset);
+    const lineHeight = parseFloat(getComputedStyle(content).lineHeight) || 16;
+    content.scrollTop = Math.max(0, (row - 3) * lineHeight);
+  }
+
+  // The star file's errors above the text box, each a link to its place.
+  function showErrors(errors) {
+    errorList.replaceChildren(...errors.map((error) => {
+      const item = document.createElement('li');
+      const linkToLine = document.createElement('a');
+      linkToLine.href = `#line-${error.line}`;
+      linkToLine.dataset.line = String(error.line);
+      linkToLine.dataset.column = String(error.column);
+      linkToLine.textContent = error.line > 0 ? `line ${error.line}, column ${error.column}: ${error.message}` : error.message;
+      linkToLine.addEventListener('click', (event) => {
+        event.preventDefault();
+        goTo(error.line, error.column);
+      });
+      item.append(linkToLine);
+      return item;
+    }));
+    errorList.hidden = errors.length === 0;
   }
 
   async function load(chosen) {
@@ -144,10 +205,10 @@ export function setUpFiles({ elements, onRun, showView, onErrors = () => {} }) {
       status.textContent = `${source.name}: ${errors.length} error${errors.length === 1 ? '' : 's'}; nothing was modelled.`;
       output.hidden = false;
       output.textContent = errors.map((e) => e.text).join('\n');
-      onErrors(errors);
+      showErrors(errors);
       return;
     }
-    onErrors([]);
+    showErrors([]);
     status.textContent = `${source.name}: ${runs.length} star${runs.length === 1 ? '' : 's'} modelled.`;
     for (const starRun of runs.slice(0, LISTED_STARS)) {
       const item = document.createElement('li');

@@ -120,7 +120,8 @@ async function main() {
   const files = setUpFiles({
     elements: {
       drop: byId('files-drop'), input: byId('files-input'), loaded: byId('files-loaded'),
-      name: byId('files-name'), content: byId('files-content'), run: byId('files-run'),
+      name: byId('files-name'), content: byId('files-content'), gutter: byId('files-gutter'),
+      note: byId('files-note'), errorList: byId('files-errors'), run: byId('files-run'),
       result: byId('files-result'), status: byId('files-status'), output: byId('files-output'),
       saveOutput: byId('files-save-output'), saveReport: byId('files-save-report'),
       stars: byId('files-stars'), link: byId('files-link'), linkText: byId('files-link-text'),

@@ -322,6 +322,39 @@ try {
     await page.click('#tab-files');
   }
   check(same === items, 'files: every star\'s shown report is the terminal program\'s', `${same} of ${items}`);
+  // A star file with a mistake: its error listed above the text box as a link that puts the
+  // cursor on its line; mended in the text box, the file models.
+  page = await openPage('files, editing');
+  await page.click('#tab-files');
+  const broken = 'stars.toml';
+  const brokenText = readFileSync(join(root, 'examples/stars.toml'), 'utf8').replace('magnitude = -1.46', 'magnitude = 1,46');
+  await page.setInputFiles('#files-input', { name: broken, mimeType: 'text/plain', buffer: Buffer.from(brokenText) });
+  await page.click('#files-run');
+  await page.waitForSelector('#files-errors li a');
+  const wrongLine = brokenText.split('\n').findIndex((l) => l.includes('1,46')) + 1;
+  const errorLink = page.locator('#files-errors li a').first();
+  check(await errorLink.getAttribute('data-line') === String(wrongLine) && (await errorLink.textContent()).startsWith(`line ${wrongLine},`),
+    `files: the star file's error is listed above the text, at line ${wrongLine}`, await errorLink.textContent());
+  await errorLink.click();
+  const cursor = await page.evaluate(() => {
+    const box = document.querySelector('#files-content');
+    return { focused: document.activeElement === box, line: box.value.slice(0, box.selectionStart).split('\n').length };
+  });
+  check(cursor.focused && cursor.line === wrongLine, 'files: the error\'s link puts the cursor on its line', JSON.stringify(cursor));
+  check(await page.evaluate(() => document.querySelector('#files-gutter').textContent.split('\n').length ===
+    document.querySelector('#files-content').value.split('\n').length), 'files: the text box has a number for each line');
+  await page.screenshot({ path: join(artifacts, 'files-error.png'), fullPage: true });
+  await page.locator('#files-content').fill(brokenText.replace('magnitude = 1,46', 'magnitude = -1.46'));
+  await page.click('#files-run');
+  await page.waitForSelector('#files-stars li');
+  check(await page.locator('#files-stars li').count() === nativeJson.models.length && await page.isHidden('#files-errors'),
+    'files: the star file mended in its text box models every star');
+  page = await openPage('files, again');
+  await page.click('#tab-files');
+  await page.setInputFiles('#files-input', join(root, 'examples/stars.toml'));
+  await page.click('#files-run');
+  await page.waitForSelector('#files-stars li');
+
   // A link that carries the star file: opened, the page shows the file and models it.
   await page.click('#files-link button');
   const link = await page.inputValue('#files-link-text');
