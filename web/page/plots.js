@@ -221,6 +221,17 @@ function markerHook(x, text) {
   };
 }
 
+// Stars grouped by their place on the HR diagram, in the order they come.
+function groupedByPlace(stars) {
+  const groups = new Map();
+  for (const star of stars) {
+    const place = `${star.temperature} ${star.luminosity}`;
+    if (!groups.has(place)) groups.set(place, []);
+    groups.get(place).push(star);
+  }
+  return [...groups.values()];
+}
+
 // The range of a logarithmic axis over values, widened by factor on each side.
 function logRange(values, factor) {
   const shown = values.filter((v) => typeof v === 'number' && v > 0);
@@ -276,9 +287,10 @@ export function drawPlots(container, runJson, samples = [], mainSequence = []) {
   const shownT = [...samples.map((s) => s.temperature), ...stars.map((s) => s.temperature)];
   const shownL = [...samples.map((s) => s.luminosity), ...stars.map((s) => s.luminosity)];
   const labels = [
-    // A sample star that is also a model is named once, as the model.
-    ...samples.filter((s) => !names.includes(s.name))
-      .map((s) => ({ x: s.temperature, y: positive(s.luminosity), text: s.name })),
+    // A sample star that is also a model is named once, as the model; stars at one place are
+    // named together.
+    ...groupedByPlace(samples.filter((s) => !names.includes(s.name)))
+      .map((group) => ({ x: group[0].temperature, y: positive(group[0].luminosity), text: group.map((s) => s.name).join(', ') })),
     ...models.map((m, i) => ({ x: stars[i].temperature, y: positive(stars[i].luminosity), text: modelLabel(m), bold: true, colour: COLOURS[(i + 1) % COLOURS.length] })),
   ];
   figure(container, {

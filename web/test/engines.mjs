@@ -285,7 +285,8 @@ async function testEngine(name, server, shots) {
       'plots: the HR diagram\'s temperature axis spans the stars with a margin and decreases to the right', JSON.stringify(hr.x));
     check(hr.ticks.includes('10,000') && hr.ticks.includes('3,000') && !hr.ticks.includes('100,000'),
       'plots: the HR diagram\'s temperature ticks are round values within the stars\' range', hr.ticks.join(' '));
-    const unnamed = sampleStars.filter((s) => s !== 'Vega_Alpha_Lyr' && !hr.labels.includes(s));
+    const named = hr.labels.flatMap((label) => label.split(', '));
+    const unnamed = sampleStars.filter((s) => s !== 'Vega_Alpha_Lyr' && !named.includes(s));
     check(unnamed.length === 0 && hr.labels.includes('Model 0: Vega_Alpha_Lyr'),
       'plots: every sample star and the model are named on the HR diagram', unnamed.join(' '));
     check(hr.series[0].startsWith('main sequence') && hr.points[0] > 20, 'plots: the main sequence is drawn', JSON.stringify(hr.points));
