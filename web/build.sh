@@ -2,8 +2,7 @@
 # Builds the browser edition into build-web/: the engine compiled with emscripten from the same
 # sources as the terminal program, twice (the page's, which waits for the user's line through
 # Asyncify, and build-web/quelmar.js, the terminal program for node), and the page bundled with
-# esbuild around the first: index.html, app.js (engine included), worker.js (the engine's
-# worker), app.css.
+# esbuild around the first: index.html, app.js (engine and its worker included), app.css.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
@@ -88,6 +87,13 @@ em++ "$opt" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString \
   -sALLOW_MEMORY_GROWTH=1 -sDYNAMIC_EXECUTION=0 -sEXIT_RUNTIME=0
 
+# The engine's worker, for star files and the form: the same engine around the compiled code
+# that the page hands it, so the WebAssembly is loaded once. Its script goes into app.js as
+# text, from which the page starts each worker: no request, however often a run is cancelled.
+"$web/node_modules/.bin/esbuild" "$web/page/engineworker.js" --bundle --format=iife --target=es2020 \
+  --minify --alias:quelmar-engine="$out/engine/quelmar-page.mjs" \
+  --legal-comments=none --log-level=warning --outfile="$out/engine/quelmar-worker.workerjs"
+
 # The page: the engine's WebAssembly goes into app.js as bytes, so the page makes no request
 # after loading and also opens from file://. The terminal's own style elements carry this
 # build's nonce, the only inline styles the Content-Security-Policy lets through.
@@ -96,12 +102,8 @@ nonce=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
   --minify --sourcemap --loader:.wasm=binary --alias:quelmar-engine="$out/engine/quelmar-page.mjs" \
   --alias:quelmar-engine-wasm="$out/engine/quelmar-page.wasm" \
   --alias:quelmar-sample-stars="$root/examples/stars.toml" --loader:.toml=text \
+  --alias:quelmar-engine-worker="$out/engine/quelmar-worker.workerjs" --loader:.workerjs=text \
   --legal-comments=linked --log-level=warning --outfile="$out/app.js"
-# The engine's worker, for star files and the form: the same engine around the compiled code
-# that the page hands it, so the WebAssembly is loaded once.
-"$web/node_modules/.bin/esbuild" "$web/page/engineworker.js" --bundle --format=iife --target=es2020 \
-  --minify --sourcemap --alias:quelmar-engine="$out/engine/quelmar-page.mjs" \
-  --legal-comments=linked --log-level=warning --outfile="$out/worker.js"
 "$web/node_modules/.bin/esbuild" "$web/page/style.css" --bundle --minify --log-level=warning \
   --outfile="$out/app.css"
 sed "s/QUELMAR_STYLE_NONCE/$nonce/g; s/QUELMAR_VERSION/$version/g" "$web/page/index.html" \

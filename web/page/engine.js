@@ -3,6 +3,7 @@
 // sequence) so that the page never freezes, with progress and a way to cancel. A page opened
 // from the disk, where a browser starts no worker, runs them on its own thread instead.
 import engineWasm from 'quelmar-engine-wasm';
+import workerScript from 'quelmar-engine-worker';
 import { instantiate, readBytes, readExports, modelStarsIn, starTablesIn, mainSequenceIn } from './enginecore.js';
 
 // The engine's code is compiled once per page; each call instantiates it anew.
@@ -12,8 +13,9 @@ function compileEngine() {
   return compiledEngine;
 }
 
-// The worker beside this page's script, started on first use; null where none can start.
+// The engine's worker, started on first use; null where none can start.
 let worker;
+let workerUrl = null;
 let nextId = 0;
 const pending = new Map();
 
@@ -21,10 +23,10 @@ function startWorker() {
   if (worker !== undefined) return worker;
   worker = null;
   if (typeof Worker !== 'function' || window.location.protocol === 'file:') return worker;
-  const script = document.querySelector('script[src$="app.js"]');
-  const url = new URL('worker.js', script ? script.src : window.location.href);
+  // The worker's script is part of this page's own script, handed over as a blob.
+  workerUrl ??= URL.createObjectURL(new Blob([workerScript], { type: 'text/javascript' }));
   try {
-    worker = new Worker(url);
+    worker = new Worker(workerUrl);
   } catch {
     worker = null;
     return worker;

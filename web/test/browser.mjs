@@ -355,6 +355,54 @@ try {
   await page.click('#files-run');
   await page.waitForSelector('#files-stars li');
 
+  // A star file larger than one string argument could carry (1.4 MB, written into the engine's
+  // file system): modelled in the worker with its progress shown, every star listed up to the
+  // page's limit, a late star's report modelled again when asked for; then the same file
+  // cancelled while it runs, and the worker fresh for the next file.
+  {
+    const blocks = readFileSync(join(root, 'examples/stars.toml'), 'utf8').split(/^(?=\[\[star\]\])/m).slice(1);
+    const many = [];
+    for (let size = 0, i = 0; size < 1.4e6; i += 1) {
+      const block = blocks[i % blocks.length].replace(/name = "([^"]+)"/, (_, n) => `name = "${n}_${i}"`);
+      many.push(block);
+      size += block.length;
+    }
+    const big = { name: 'many.toml', mimeType: 'text/plain', buffer: Buffer.from(many.join('')) };
+    page = await openPage('files, a large star file');
+    await page.click('#tab-files');
+    await page.setInputFiles('#files-input', big);
+    await page.click('#files-run');
+    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 120000 });
+    await page.screenshot({ path: join(artifacts, 'files-progress.png') });
+    await page.waitForFunction(() => / modelled\.$|error|failed/.test(document.querySelector('#files-status').textContent), null, { timeout: 600000 });
+    const bigStatus = await page.textContent('#files-status');
+    check(bigStatus === `many.toml: ${many.length} stars modelled.`, `files: a star file of ${big.buffer.length} bytes models its ${many.length} stars`, bigStatus);
+    check(await page.locator('#files-stars li').count() === 1000 && await page.isVisible('#files-more'),
+      'files: the first 1000 stars are listed, the others reached by number');
+    await page.fill('#files-more-number', String(many.length));
+    await page.click('#files-more-show');
+    const lastName = /name = "([^"]+)"/.exec(many[many.length - 1])[1];
+    await page.waitForFunction((n) => document.querySelector('#report').dataset.source?.endsWith(`, ${n}`), lastName, { timeout: 120000 });
+    check((await shownReport()).includes(lastName), 'files: the last star\'s report is modelled again and shown', lastName);
+    await page.click('#tab-files');
+    await page.click('#files-run');
+    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 120000 });
+    await page.click('#files-cancel');
+    await page.waitForFunction(() => /cancelled after/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
+    const cancelled = await page.textContent('#files-status');
+    const after = Number(/after (\d+)/.exec(cancelled)[1]);
+    check(after > 0 && after < many.length, 'files: a star file is cancelled while it runs', cancelled);
+    await page.setInputFiles('#files-input', join(root, 'examples/stars.toml'));
+    await page.click('#files-run');
+    await page.waitForSelector('#files-stars li');
+    check(await page.locator('#files-stars li').count() === nativeJson.models.length, 'files: after a cancel, the next star file models');
+  }
+  page = await openPage('files, once more');
+  await page.click('#tab-files');
+  await page.setInputFiles('#files-input', join(root, 'examples/stars.toml'));
+  await page.click('#files-run');
+  await page.waitForSelector('#files-stars li');
+
   // A link that carries the star file: opened, the page shows the file and models it.
   await page.click('#files-link button');
   const link = await page.inputValue('#files-link-text');
@@ -422,8 +470,8 @@ try {
   const expected = problems.filter((p) => !/Content Security Policy/.test(p));
   check(lateRequests.length === 0, 'network: no request after the page had loaded', lateRequests.join(' '));
   check(expected.length === 0, 'page: no console error, no failed request, no dialog', expected.join('; '));
-  check(server.requests.every((path) => ['/', '/app.js', '/app.css', '/worker.js'].includes(path)),
-    'network: the page loaded only its own four files', server.requests.join(' '));
+  check(server.requests.every((path) => ['/', '/app.js', '/app.css'].includes(path)),
+    'network: the page loaded only its own three files', server.requests.join(' '));
 
   // The same files open from the disk, without a server.
   const before = problems.length;
