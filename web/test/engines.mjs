@@ -176,6 +176,33 @@ async function selectSample(page, label) {
   await page.select('fieldset.model select', value);
 }
 
+// Refuses the form's magnitude, mends it and presses Run while the mended field's check comes
+// back; checks that the button stayed under the pointer and the star was modelled.
+async function mendAndRun(page, shot, where) {
+  await page.click('#tab-form');
+  await selectSample(page, 'Sirius A Alpha CMa');
+  const magnitude = 'fieldset.model input[name="magnitude"]';
+  await retype(page, magnitude, '1,5');
+  await page.click('fieldset.model legend');
+  await waitFor(page, (s) => document.querySelector(s).getAttribute('aria-invalid') === 'true', magnitude);
+  await page.$eval('#form-run', (b) => b.scrollIntoView({ block: 'center' }));
+  await page.screenshot({ path: shot, fullPage: true });
+  await retype(page, magnitude, '-1.46');
+  const before = await page.$eval('#form-run', (b) => b.getBoundingClientRect().toJSON());
+  await page.mouse.move(before.x + before.width / 2, before.y + before.height / 2);
+  await page.mouse.down();
+  // Held until the check of the mended field has come back, as a slow hand would.
+  await new Promise((done) => setTimeout(done, 1500));
+  const held = await page.$eval('#form-run', (b) => b.getBoundingClientRect().top);
+  await page.mouse.up();
+  const ran = await page.waitForSelector('#form-results .result-card', { timeout: 15000 }).then(() => true, () => false);
+  check(held === before.top, `form, ${where}: the Run button stays where it was pressed while a mended field's refusal goes`,
+    `${before.top} then ${held}`);
+  check(ran && await page.$eval(magnitude, (i) => i.getAttribute('aria-invalid')) === 'false',
+    `form, ${where}: Run after a mended field models the star`,
+    ran ? 'the refusal stayed' : `nothing ran; the form says: ${await page.$eval('#form-status', (s) => s.textContent)}`);
+}
+
 async function testEngine(name, server, shots) {
   const profile = mkdtempSync(join(tmpdir(), `quelmar-${name}-`));
   const browser = await launch(name, profile);
@@ -221,31 +248,21 @@ async function testEngine(name, server, shots) {
     }
 
     // The star form: a refused magnitude mended, then Run pressed while the refusal goes away;
-    // the press and the release land on the button and the run happens.
-    const { page, problems } = await openPage(browser, server.url, { width: 1280, height: 900, deviceScaleFactor: 1 });
-    await page.click('#tab-form');
-    await selectSample(page, 'Sirius A Alpha CMa');
-    const magnitude = 'fieldset.model input[name="magnitude"]';
-    await retype(page, magnitude, '1,5');
-    await page.click('fieldset.model legend');
-    await waitFor(page, (s) => document.querySelector(s).getAttribute('aria-invalid') === 'true', magnitude);
-    await page.screenshot({ path: join(shots, 'form-refused.png'), fullPage: true });
-    await retype(page, magnitude, '-1.46');
-    const before = await page.$eval('#form-run', (b) => b.getBoundingClientRect().toJSON());
-    await page.mouse.move(before.x + before.width / 2, before.y + before.height / 2);
-    await page.mouse.down();
-    // Held until the check of the mended field has come back, as a slow hand would.
-    await new Promise((done) => setTimeout(done, 1500));
-    const held = await page.$eval('#form-run', (b) => b.getBoundingClientRect().top);
-    await page.mouse.up();
-    await page.waitForSelector('#form-results .result-card', { timeout: 30000 }).catch(async (error) => {
-      await page.screenshot({ path: join(shots, 'form-not-run.png'), fullPage: true });
-      throw new Error(`${error.message}; the form says: ${await page.$eval('#form-status', (s) => s.textContent)}`);
-    });
-    check(held === before.top, 'form: the Run button stays where it was pressed while a mended field\'s refusal goes',
-      `${before.top} then ${held}`);
-    check(await page.$eval(magnitude, (i) => i.getAttribute('aria-invalid')) === 'false',
-      'form: Run after a mended field models the star', 'the refusal stayed');
+    // the press and the release land on the button and the run happens: on a wide screen,
+    // where the refusal stands beside its field, and on a phone's, where it stands below it.
+    let page = null;
+    let problems = [];
+    for (const viewport of [{ width: 390, height: 844, deviceScaleFactor: 2 }, { width: 1280, height: 900, deviceScaleFactor: 1 }]) {
+      const wide = `${viewport.width} pixels wide`;
+      const mending = await openPage(browser, server.url, viewport);
+      await mendAndRun(mending.page, join(shots, `form-refused-${viewport.width}.png`), wide);
+      if (viewport.width > 400) {
+        page = mending.page;
+        problems = mending.problems;
+      } else {
+        await mending.page.close();
+      }
+    }
     await checkCard(page, 0, sirius, 'Sirius');
     check(await page.$('#form-results .short-fit') === null, 'form: Sirius, of fixed chemistry, has no fit flag');
     await page.screenshot({ path: join(shots, 'form-sirius-card.png'), fullPage: true });
