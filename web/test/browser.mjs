@@ -240,6 +240,12 @@ try {
   check(!plots.some((p) => p.id.startsWith('lightcurve')), 'plots: Sirius, no progenitor, has no light curve');
   const png = await downloaded('figure.plot[data-plot="density"] button');
   check(png.bytes.subarray(1, 4).toString('latin1') === 'PNG', 'plots: a plot saves as PNG');
+  // The saved picture is the plot with a title and the star's name above it and its legend
+  // below: taller than the plot's own canvas, and named after the star.
+  const canvasHeight = await page.$eval('figure.plot[data-plot="density"] canvas', (c) => c.height);
+  const pictureHeight = png.bytes.readUInt32BE(20);
+  check(png.name === 'quelmar-density-Sirius_A_Alpha_CMa.png' && pictureHeight > canvasHeight + 40,
+    'plots: the saved PNG is named after the star and has room for its title and legend', `${png.name}, ${pictureHeight} against ${canvasHeight} pixels`);
 
   // A refusal in words beside its field, and a star named as an HTML tag shown as text.
   await page.click('#tab-form');
