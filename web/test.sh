@@ -4,7 +4,11 @@
 #      files left, byte for byte, for every recorded session, every example and a set of
 #      sessions with extreme values;
 #  (b) the page in headless Chromium: the console, the star form, the report, the plots, the
-#      downloads, a star file, the Content-Security-Policy and no request after loading.
+#      downloads, star files (a large one with its progress and Cancel), the Content-Security-
+#      Policy and no request after loading; then what a class sees in Chromium and Firefox ESR
+#      both: the console's glyphs, the form and its results cards, the HR diagram, a phone.
+# The native program and its core library may be given as QUELMAR_NATIVE and
+# QUELMAR_CORE_LIBRARY, the build and work directories as QUELMAR_WEB_BUILD and QUELMAR_WEB_TEST.
 # Usage: web/test.sh [node|browser]   (both by default). Screenshots go to build-web-test/.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)

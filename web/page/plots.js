@@ -271,7 +271,8 @@ export function drawPlots(container, runJson, samples = [], mainSequence = []) {
     figure(container, {
       id: `luminosity-${model.model}`,
       title: `Cumulative luminosity and its transport, ${modelLabel(model)}`,
-      note: 'The total is drawn over its parts: where one part carries all of it, the two lines coincide.',
+      note: `The table's luminosity columns end at r/R = ${rows[rows.length - 1]?.rR.toFixed(3)}, the table at r/R = ${ends[index]?.toFixed(3)}. ` +
+        'The total is drawn over its parts: where one part carries all of it, the two lines coincide.',
       names: [model.name], xLabel: 'r/R', yLabel: 'luminosity (Lsun)', xScale: { range: [0, 1] },
       series: [
         { label: 'radiative', colour: '#b5452b', width: 2 },
