@@ -97,21 +97,25 @@ function setUpConsole(onRun, showReportView) {
   return terminal;
 }
 
-// The program's sample stars: the example stars' star file, read and modelled by the engine.
+// The program's sample stars for the form: the example stars' star file, read by the engine.
 async function loadSamples() {
   const tables = await starTables(sampleStarFile);
-  const stars = (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
+  return (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
+}
+
+// The sample stars on the HR diagram: each modelled by the engine, its name and its place.
+async function modelSamples() {
   const { runs } = await modelStars(sampleStarFile, 'examples/stars.toml', EACH_RUN);
-  const modelled = runs.map((run) => ({ name: run.json.models[0].name, ...hrPoint(run.json.models[0]) }));
-  return { stars, modelled };
+  return runs.map((run) => ({ name: run.json.models[0].name, ...hrPoint(run.json.models[0]) }));
 }
 
 async function main() {
   stampStyleNonce();
   const select = setUpTabs();
-  let samples = { stars: [], modelled: [] };
+  let samples = [];
+  let modelled = [];
   let sequence = [];
-  const results = setUpResults({ samples: () => samples.modelled, mainSequence: () => sequence });
+  const results = setUpResults({ samples: () => modelled, mainSequence: () => sequence });
   const show = (run, source) => results.show(run, source);
   const terminal = setUpConsole(show, () => select(byId('tab-report')));
   byId('tab-console').addEventListener('viewshown', () => terminal.focus());
@@ -138,7 +142,7 @@ async function main() {
   }
   setUpForm({
     container: byId('form-models'), addButton: byId('form-add'), runButton: byId('form-run'),
-    status: byId('form-status'), samples: samples.stars,
+    status: byId('form-status'), samples,
     onRun: (run) => {
       show(run, 'the star form');
       if (run.json) showCards(byId('form-results'), run.json);
@@ -148,13 +152,15 @@ async function main() {
   document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = 'true';
   files.loadFromLink();
-  // The main sequence takes the engine a while: the HR diagram gains it once it is there.
+  // The HR diagram's sample stars and main sequence take the engine a while: the page is
+  // ready before them, and the diagram gains them once they are there.
   try {
-    sequence = await mainSequence();
+    [modelled, sequence] = await Promise.all([modelSamples(), mainSequence()]);
     results.redraw();
   } catch (error) {
     console.error(error);
   }
+  document.body.dataset.hrStars = String(modelled.length);
   document.body.dataset.mainSequence = String(sequence.length);
 }
 

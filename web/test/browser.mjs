@@ -217,7 +217,9 @@ try {
   check(profilesCsv.split('\r\n').filter((l) => l !== '').length === profileRows + 1,
     'form: the profiles CSV has a header and a line per profile row', `${profileRows} rows`);
 
-  // Its plots: the right series, as many points as the run has rows.
+  // Its plots: the right series, as many points as the run has rows; the HR diagram once its
+  // sample stars and main sequence have come.
+  await page.waitForSelector('body[data-hr-stars]', { timeout: 60000 });
   await page.click('#tab-plots');
   await page.waitForSelector('figure.plot canvas');
   await page.screenshot({ path: join(artifacts, 'plots-sirius.png'), fullPage: true });

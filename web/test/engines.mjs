@@ -288,7 +288,7 @@ async function testEngine(name, server, shots) {
     // a margin, every sample star named, the model named, the main sequence drawn.
     await page.click('#tab-plots');
     await page.waitForSelector('figure.plot[data-plot="hr"] canvas');
-    await waitFor(page, () => Number(document.body.dataset.mainSequence) > 0);
+    await waitFor(page, () => Number(document.body.dataset.mainSequence) > 0 && Number(document.body.dataset.hrStars) > 0);
     await waitFor(page, () => JSON.parse(document.querySelector('figure.plot[data-plot="hr"]').dataset.points)[0] > 0);
     const hr = await page.$eval('figure.plot[data-plot="hr"]', (f) => ({
       x: JSON.parse(f.dataset.xRange), direction: f.dataset.xDirection, ticks: JSON.parse(f.dataset.xTicks),
