@@ -310,7 +310,16 @@ async function testEngine(name, server, shots) {
     await page.screenshot({ path: join(shots, 'plots-vega.png'), fullPage: true });
     await page.click('#tab-report');
     await page.screenshot({ path: join(shots, 'report-vega.png'), fullPage: true });
+    // A star file through the file picker, modelled in the engine's worker.
     await page.click('#tab-files');
+    const picker = await page.$('#files-input');
+    await picker.uploadFile(join(root, 'examples/stars.toml'));
+    await page.waitForSelector('#files-loaded:not([hidden])');
+    await page.click('#files-run');
+    await waitFor(page, () => / modelled\.$|error|failed/.test(document.querySelector('#files-status').textContent));
+    const listed = await page.$$eval('#files-stars li', (items) => items.length);
+    check(listed === sampleStars.length, `files: the example star file's ${sampleStars.length} stars are modelled and listed`,
+      `${listed}: ${await page.$eval('#files-status', (s) => s.textContent)}`);
     await page.screenshot({ path: join(shots, 'files.png'), fullPage: true });
     check(problems.length === 0, 'page: no console error and no page error', problems.join('; '));
     await page.close();
