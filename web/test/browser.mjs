@@ -351,6 +351,9 @@ try {
   check(cursor.focused && cursor.line === wrongLine, 'files: the error\'s link puts the cursor on its line', JSON.stringify(cursor));
   check(await page.evaluate(() => document.querySelector('#files-gutter').textContent.split('\n').length ===
     document.querySelector('#files-content').value.split('\n').length), 'files: the text box has a number for each line');
+  const boxes = await page.evaluate(() => [document.querySelector('#files-gutter'), document.querySelector('#files-content')]
+    .map((e) => e.getBoundingClientRect().height));
+  check(Math.abs(boxes[0] - boxes[1]) < 1, 'files: the line numbers stand beside the text box, as high as it', boxes.join(' against '));
   await page.screenshot({ path: join(artifacts, 'files-error.png'), fullPage: true });
   await page.locator('#files-content').fill(brokenText.replace('magnitude = 1,46', 'magnitude = -1.46'));
   await page.click('#files-run');
