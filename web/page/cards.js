@@ -18,8 +18,9 @@ const DIAGNOSES = {
 
 const SUPERSCRIPTS = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
 
-// A number of the record for reading: four significant digits, thousands grouped, powers of
-// ten beyond a million; the exact value stays in the element's data-value.
+// A number of the record for reading: four significant digits below a thousand, whole numbers
+// with thousands grouped up to a million, powers of ten beyond; the exact value stays in the
+// element's data-value.
 export function formatNumber(value) {
   if (typeof value !== 'number' || !Number.isFinite(value)) return String(value);
   const magnitude = Math.abs(value);
@@ -28,6 +29,8 @@ export function formatNumber(value) {
     const superscript = [...String(Number(power))].map((ch) => SUPERSCRIPTS[ch]).join('');
     return `${mantissa} × 10${superscript}`;
   }
+  // Whole numbers from a thousand on, so that a table's temperature (10265 K) shows as it is.
+  if (magnitude >= 1000) return Math.round(value).toLocaleString('en-US');
   return Number(value.toPrecision(4)).toLocaleString('en-US', { maximumSignificantDigits: 4 });
 }
 
