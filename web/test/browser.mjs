@@ -496,6 +496,10 @@ try {
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   check(overflow <= 0, 'phone: the form fits a 390-pixel-wide screen without scrolling sideways', `${overflow} pixels wider`);
   check(banner.trimStart().startsWith('QUELMAR - MAIN SEQUENCE STAR MODELING.'), 'file: the page opened from file:// runs the dialogue', banner.slice(0, 80));
+  // There the form's engine runs on the page's own thread: Run still models the star.
+  await page.click('#form-run');
+  await page.waitForSelector('#form-results .result-card', { timeout: 30000 });
+  check((await page.textContent('#form-results .result-card h3')) === 'Model 0: Sun', 'file: the form models its star without a worker');
   check(problems.length === before, 'file: no console error there either', problems.slice(before).join('; '));
 } catch (error) {
   failures += 1;
