@@ -2,7 +2,7 @@
 # Builds the browser edition into build-web/: the engine compiled with emscripten from the same
 # sources as the terminal program, twice (the page's, which waits for the user's line through
 # Asyncify, and build-web/quelmar.js, the terminal program for node), and the page bundled with
-# esbuild around the first: index.html, app.js (engine included), app.css.
+# esbuild around the first: index.html, app.js (engine and its worker included), app.css.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
@@ -51,7 +51,8 @@ done
 [ ${#core_sources[@]} -gt 0 ] || { echo "build.sh: no sources under src/" >&2; exit 1; }
 core_sources+=("$web/engine/shortestdouble.cpp")
 node_sources=("$web/engine/nodemain.cpp")
-page_sources=("$web/engine/pageconsole.cpp" "$web/engine/pagestars.cpp" "$web/engine/pageexports.cpp")
+page_sources=("$web/engine/pageconsole.cpp" "$web/engine/pagestars.cpp" "$web/engine/pageexports.cpp"
+  "$web/engine/pagemainsequence.cpp")
 objectof() {
   local relative=${1#"$root"/}
   echo "$out/obj/${relative//\//_}.o"
@@ -81,12 +82,19 @@ em++ "$opt" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$out/quel
 # a line, its report and exports in the instance's own in-memory file system.
 em++ "$opt" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
   -o "$out/engine/quelmar-page.mjs" \
-  -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
+  -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
   -sEXPORT_NAME=createQuelmarEngine -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \
   -sASYNCIFY_IMPORTS=[quelmar_page_read] \
-  -sEXPORTED_FUNCTIONS=_quelmar_run_console,_quelmar_model_stars,_quelmar_star_tables,_free \
+  -sEXPORTED_FUNCTIONS=_quelmar_run_console,_quelmar_model_stars,_quelmar_star_tables,_quelmar_main_sequence,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString \
   -sALLOW_MEMORY_GROWTH=1 -sDYNAMIC_EXECUTION=0 -sEXIT_RUNTIME=0
+
+# The engine's worker, for star files and the form: the same engine around the compiled code
+# that the page hands it, so the WebAssembly is loaded once. Its script goes into app.js as
+# text, from which the page starts each worker: no request, however often a run is cancelled.
+"$web/node_modules/.bin/esbuild" "$web/page/engineworker.js" --bundle --format=iife --target=es2020 \
+  --minify --alias:quelmar-engine="$out/engine/quelmar-page.mjs" \
+  --legal-comments=none --log-level=warning --outfile="$out/engine/quelmar-worker.workerjs"
 
 # The page: the engine's WebAssembly goes into app.js as bytes, so the page makes no request
 # after loading and also opens from file://. The terminal's own style elements carry this
@@ -96,6 +104,7 @@ nonce=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
   --minify --sourcemap --loader:.wasm=binary --alias:quelmar-engine="$out/engine/quelmar-page.mjs" \
   --alias:quelmar-engine-wasm="$out/engine/quelmar-page.wasm" \
   --alias:quelmar-sample-stars="$root/examples/stars.toml" --loader:.toml=text \
+  --alias:quelmar-engine-worker="$out/engine/quelmar-worker.workerjs" --loader:.workerjs=text \
   --legal-comments=linked --log-level=warning --outfile="$out/app.js"
 "$web/node_modules/.bin/esbuild" "$web/page/style.css" --bundle --minify --log-level=warning \
   --outfile="$out/app.css"

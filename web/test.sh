@@ -4,7 +4,11 @@
 #      files left, byte for byte, for every recorded session, every example and a set of
 #      sessions with extreme values;
 #  (b) the page in headless Chromium: the console, the star form, the report, the plots, the
-#      downloads, a star file, the Content-Security-Policy and no request after loading.
+#      downloads, star files (a large one with its progress and Cancel), the Content-Security-
+#      Policy and no request after loading; then what a class sees in Chromium and Firefox ESR
+#      both: the console's glyphs, the form and its results cards, the HR diagram, a phone.
+# The native program and its core library may be given as QUELMAR_NATIVE and
+# QUELMAR_CORE_LIBRARY, the build and work directories as QUELMAR_WEB_BUILD and QUELMAR_WEB_TEST.
 # Usage: web/test.sh [node|browser]   (both by default). Screenshots go to build-web-test/.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
@@ -28,11 +32,11 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   command -v chromium >/dev/null || { echo "test.sh: chromium not found (apt-get install chromium)" >&2; exit 1; }
   [ -d "$web/node_modules/playwright-core" ] || { echo "test.sh: run 'npm ci' in web/ first" >&2; exit 1; }
   refs="$work/references"
-  mkdir -p "$refs/sirius" "$refs/stars"
+  mkdir -p "$refs/sirius" "$refs/stars" "$refs/vega"
   # The Sun session as a terminal shows it when typed: the terminal program with each answer
   # echoed where it read it.
   cxx=${CXX:-g++}
-  "$cxx" -std=c++17 -O1 -I"$root/src" "$web/test/typed_session.cpp" "$root/build/libquelmar_core.a" \
+  "$cxx" -std=c++17 -O1 -I"$root/src" "$web/test/typed_session.cpp" "${QUELMAR_CORE_LIBRARY:-$root/build/libquelmar_core.a}" \
     -pthread -ldl -o "$work/typed_session"
   (cd "$refs" && "$work/typed_session" "$root/examples/sun.txt" > sun-typed.txt)
   (cd "$refs/sirius" && "$native" --json sirius.json --csv csv < "$root/examples/sirius.txt" > ../sirius-console.txt &&
@@ -41,5 +45,9 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   (cd "$refs/sirius" && "$native" < "$root/examples/sun-three-structures.txt" > /dev/null &&
     mv quelmar.txt ../sun-three.txt)
   (cd "$refs/stars" && "$native" --report-dir reports --json stars.json -j 1 "$root/examples/stars.toml")
+  (cd "$refs/vega" && "$native" --json vega.json < "$root/examples/vega.txt" > /dev/null)
   NODE_PATH="$web/node_modules" node "$web/test/browser.mjs" "$built" "$refs" "$work/screenshots"
+  # What a class sees, in both browser engines: Chromium and Firefox ESR.
+  command -v firefox-esr >/dev/null || { echo "test.sh: firefox-esr not found (apt-get install firefox-esr)" >&2; exit 1; }
+  NODE_PATH="$web/node_modules" node "$web/test/engines.mjs" "$built" "$refs" "$work/engines"
 fi

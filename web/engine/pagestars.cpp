@@ -58,22 +58,58 @@ enum starmode {
   eachrun = 2,    // each star is a run of its own (a star file)
 };
 
-// Checks the star file text (named file in its messages) and, as mode asks and when it holds no
-// error, models its stars: together as one run of at most three models (onerun), or each as a
-// run of its own whose report is named as the command line's --report-dir=reports names it
-// (eachrun). Each run's outputs go to /runs/K/ (report.txt, run.json, models.csv,
-// profiles.csv, lightcurve.csv). Returns, as JSON for the page to free:
-//   {"errors": [{"line", "column", "message", "text"}...],
-//    "runs": [{"dir", "report", "names": [...]}...], "written": true|false}
-extern "C" EMSCRIPTEN_KEEPALIVE char* quelmar_model_stars(const char* text, const char* file,
-                                                          int mode) {
+// Tells the page (Module.quelmarProgress, when it has one) that done of total stars are modelled.
+EM_JS(void, quelmar_page_progress, (int done, int total), {
+  if (Module.quelmarProgress) Module.quelmarProgress(done, total);
+});
+
+namespace quelmar {
+namespace {
+
+// The whole file at path of this instance's file system, or false when it cannot be read.
+bool readwhole(const char* path, std::string& text) {
+  std::FILE* fp = std::fopen(path, "rb");
+  if (fp == nullptr) return false;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, fp)) > 0)
+    text.append(buffer, got);
+  const bool ok = std::ferror(fp) == 0;
+  std::fclose(fp);
+  return ok;
+}
+
+}  // namespace
+}  // namespace quelmar
+
+// Checks the star file at path of this instance's file system (named file in its messages; the
+// page writes the text there, so a file of any size reaches the engine) and, as mode asks and
+// when it holds no error, models its stars: together as one run of at most three models
+// (onerun), or each as a run of its own whose report is named as the command line's
+// --report-dir=reports names it (eachrun). In eachrun, only >= 0 models that star alone;
+// otherwise every star is modelled, in order, with progress told after each, and the outputs
+// of the first keep runs are kept. A kept run's outputs go to /runs/K/ (report.txt, run.json,
+// models.csv, profiles.csv, lightcurve.csv). Returns, as JSON for the page to free:
+//   {"errors": [{"line", "column", "message", "text"}...], "count": stars,
+//    "runs": [{"index", "dir" (kept runs only), "report", "names": [...]}...],
+//    "written": true|false}
+extern "C" EMSCRIPTEN_KEEPALIVE char* quelmar_model_stars(const char* path, const char* file,
+                                                          int mode, int only, int keep) {
   using quelmar::run;
   using quelmar::star;
   quelmar::usualumask();
   quelmar::starlist list;
-  quelmar::readstars(text, file, list);
-  nlohmann::json result = {
-      {"errors", nlohmann::json::array()}, {"runs", nlohmann::json::array()}, {"written", true}};
+  std::string text;
+  if (!quelmar::readwhole(path, text)) {
+    list.errors.push_back({file, 0, 0, "the file cannot be read"});
+  } else {
+    quelmar::readstars(text, file, list);
+  }
+  text = std::string();
+  nlohmann::json result = {{"errors", nlohmann::json::array()},
+                           {"count", list.stars.size()},
+                           {"runs", nlohmann::json::array()},
+                           {"written", true}};
   for (const quelmar::starerror& e : list.errors) {
     result["errors"].push_back({{"line", e.line},
                                 {"column", e.column},
@@ -101,18 +137,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* quelmar_model_stars(const char* text, cons
       names.push_back(s.in.sp.starname);
     }
     written = quelmar::modelrun(*r, "/runs/0", quelmar::defaultreportname);
-    result["runs"].push_back(
-        {{"dir", "/runs/0"}, {"report", quelmar::defaultreportname}, {"names", names}});
+    result["runs"].push_back({{"index", 0},
+                              {"dir", "/runs/0"},
+                              {"report", quelmar::defaultreportname},
+                              {"names", names}});
   } else {
     const std::vector<std::string> reports = quelmar::reportnames(list.stars, "reports");
-    for (std::size_t i = 0; i < list.stars.size(); ++i) {
+    const int total = static_cast<int>(list.stars.size());
+    for (int i = 0; i < total; ++i) {
+      if (only >= 0 && i != only) continue;
+      const std::size_t at = static_cast<std::size_t>(i);
       *r = run{};
       r->count = 1;
-      r->models[0].in = list.stars[i].in;
-      const std::string dir = "/runs/" + std::to_string(i);
-      written = quelmar::modelrun(*r, dir, reports[i]) && written;
-      result["runs"].push_back(
-          {{"dir", dir}, {"report", reports[i]}, {"names", {list.stars[i].in.sp.starname}}});
+      r->models[0].in = list.stars[at].in;
+      nlohmann::json entry = {
+          {"index", i}, {"report", reports[at]}, {"names", {list.stars[at].in.sp.starname}}};
+      if (only >= 0 || i < keep) {
+        const std::string dir = "/runs/" + std::to_string(i);
+        written = quelmar::modelrun(*r, dir, reports[at]) && written;
+        entry["dir"] = dir;
+      } else {
+        quelmar::computerun(*r);
+      }
+      result["runs"].push_back(entry);
+      if (only < 0) quelmar_page_progress(i + 1, total);
     }
   }
   result["written"] = written;

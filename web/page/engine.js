@@ -1,61 +1,93 @@
-// Runs the C++ engine: a fresh WebAssembly instance for each run, as a fresh process would be,
-// with its console joined to the page and its report read back from its own file system.
-import createQuelmarEngine from 'quelmar-engine';
+// Runs the C++ engine: the console's program on the page's thread (it waits on the reader's
+// typing), everything else in a Web Worker (star files, the form's checks and runs, the main
+// sequence) so that the page never freezes, with progress and a way to cancel. A page opened
+// from the disk, where a browser starts no worker, runs them on its own thread instead.
 import engineWasm from 'quelmar-engine-wasm';
+import workerScript from 'quelmar-engine-worker';
+import { instantiate, readBytes, readExports, modelStarsIn, starTablesIn, mainSequenceIn } from './enginecore.js';
 
-// The engine's code is compiled once per page; each run instantiates it anew.
+// The engine's code is compiled once per page; each call instantiates it anew.
 let compiledEngine = null;
 function compileEngine() {
   compiledEngine ??= WebAssembly.compile(engineWasm);
   return compiledEngine;
 }
 
-// A file of the engine instance's file system as bytes, or null while there is none.
-function readBytes(module, path) {
+// The engine's worker, started on first use; null where none can start.
+let worker;
+let workerUrl = null;
+let nextId = 0;
+const pending = new Map();
+
+function startWorker() {
+  if (worker !== undefined) return worker;
+  worker = null;
+  if (typeof Worker !== 'function' || window.location.protocol === 'file:') return worker;
+  // The worker's script is part of this page's own script, handed over as a blob.
+  workerUrl ??= URL.createObjectURL(new Blob([workerScript], { type: 'text/javascript' }));
   try {
-    return module.FS.readFile(path);
+    worker = new Worker(workerUrl);
   } catch {
-    return null;
+    worker = null;
+    return worker;
   }
+  compileEngine().then((engine) => worker?.postMessage({ engine }));
+  worker.onmessage = ({ data }) => {
+    const call = pending.get(data.id);
+    if (!call) return;
+    if (data.progress) {
+      call.onProgress?.(data.progress.done, data.progress.total);
+      return;
+    }
+    pending.delete(data.id);
+    if (data.error) call.reject(new Error(data.error));
+    else call.resolve(data.result);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failPending(new Error(`the engine's worker failed: ${event.message ?? 'unknown error'}`));
+  };
+  return worker;
 }
 
-// A fresh engine instance, as a fresh process would be; options as for createQuelmarEngine.
-async function instantiate(options = {}) {
-  const compiled = await compileEngine();
-  return createQuelmarEngine({
-    instantiateWasm(imports, receiveInstance) {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receiveInstance(instance));
-      return {};
-    },
-    ...options,
+function failPending(error) {
+  for (const call of pending.values()) call.reject(error);
+  pending.clear();
+}
+
+// Calls the worker, or the same function here where there is no worker.
+async function call(name, args, onProgress) {
+  const running = startWorker();
+  if (!running) {
+    const compiled = await compileEngine();
+    if (name === 'modelStars') return modelStarsIn(compiled, args, onProgress);
+    if (name === 'starTables') return starTablesIn(compiled, args.text);
+    return mainSequenceIn(compiled);
+  }
+  nextId += 1;
+  const id = nextId;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject, onProgress });
+    running.postMessage({ id, call: name, args });
   });
 }
 
-const decoder = new TextDecoder();
-
-// The outputs that the engine leaves in dir beside a report: the run's JSON document (parsed)
-// and its CSV tables (text), or null for a file that is not there.
-function readExports(module, dir) {
-  const text = (name) => {
-    const bytes = readBytes(module, `${dir}/${name}`);
-    return bytes && decoder.decode(bytes);
-  };
-  const json = text('run.json');
-  return {
-    jsonText: json,
-    json: json && JSON.parse(json),
-    csv: { models: text('models.csv'), profiles: text('profiles.csv'), lightcurve: text('lightcurve.csv') },
-  };
+// The error of a call that was cancelled.
+export class Cancelled extends Error {
+  constructor() {
+    super('cancelled');
+    this.name = 'Cancelled';
+  }
 }
 
-// Calls a C function of the engine that returns JSON text the caller is to free.
-function callForJson(module, name, types, args) {
-  const pointer = module.ccall(name, 'number', types, args);
-  try {
-    return JSON.parse(module.UTF8ToString(pointer));
-  } finally {
-    module._free(pointer);
-  }
+// Stops whatever the worker is doing: every call still running rejects with Cancelled, and the
+// next call starts a fresh worker. Answers false where the calls run on the page's thread.
+export function cancelEngineWork() {
+  if (!worker) return false;
+  worker.terminate();
+  worker = undefined;
+  failPending(new Cancelled());
+  return true;
 }
 
 // What modelStars does with stars it has checked, as the engine's quelmar_model_stars takes it.
@@ -66,26 +98,24 @@ export const EACH_RUN = 2;
 // Checks the star file text (named fileName in its messages) by the star file's rules and,
 // without errors, models its stars as mode says: all in one run of at most three models
 // (ONE_RUN, the star form), or each in a run of its own (EACH_RUN, a star file), or not at all
-// (CHECK_ONLY). Resolves with { errors, runs }:
-// errors as { line, column, message, text }, runs as { names, reportName, report (bytes),
-// json, jsonText, csv }.
-export async function modelStars(text, fileName, mode) {
-  const module = await instantiate();
-  const result = callForJson(module, 'quelmar_model_stars', ['string', 'string', 'number'],
-    [text, fileName, mode]);
-  const runs = result.runs.map((run) => ({
-    names: run.names,
-    reportName: run.report,
-    report: readBytes(module, `${run.dir}/report.txt`),
-    ...readExports(module, run.dir),
-  }));
-  return { errors: result.errors, runs, written: result.written };
+// (CHECK_ONLY). For EACH_RUN, options.only models that star (by index) alone, options.keep
+// keeps the outputs of the first so many runs, and options.onProgress(done, total) hears of
+// each star modelled. Resolves with { errors, count, runs }: errors as { line, column, message,
+// text }, runs as { index, names, reportName } with, for a kept run, { report (bytes), json,
+// jsonText, csv }.
+export function modelStars(text, fileName, mode, { only = -1, keep = Number.MAX_SAFE_INTEGER, onProgress } = {}) {
+  return call('modelStars', { text, fileName, mode, only, keep: Math.min(keep, 0x7fffffff) }, onProgress);
 }
 
 // The tables of a star file as plain objects (TOML read by the engine's own parser).
-export async function starTables(text) {
-  const module = await instantiate();
-  return callForJson(module, 'quelmar_star_tables', ['string'], [text]);
+export function starTables(text) {
+  return call('starTables', { text });
+}
+
+// The program's main sequence for the HR diagram: [{ type, temperature (K), luminosity (Lsun)
+// }], from the hottest type of the spectral table to the coolest.
+export function mainSequence() {
+  return call('mainSequence', {});
 }
 
 // Runs the classic program once. readInput(maxBytes) resolves with the next console input
@@ -94,7 +124,7 @@ export async function starTables(text) {
 // jsonText, csv } of that run. Resolves with the exit status and the last report.
 export async function runEngine({ readInput, writeOutput, onReport = () => {} }) {
   const errors = [];
-  const module = await instantiate({
+  const module = await instantiate(await compileEngine(), {
     print: (text) => errors.push(text),
     printErr: (text) => errors.push(text),
     quelmarReadInput(maxBytes) {

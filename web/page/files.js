@@ -4,11 +4,20 @@
 // `quelmar --report-dir reports FILE`). What a run printed and wrote is offered for saving. A
 // star file can also come with the page's link, in its fragment, which is never sent anywhere.
 import { download } from './download.js';
-import { runEngine, modelStars, EACH_RUN } from './engine.js';
+import { runEngine, modelStars, cancelEngineWork, Cancelled, EACH_RUN } from './engine.js';
 
 const decoder = new TextDecoder();
 const encoder = new TextEncoder();
 const LINK_KEY = '#starfile=';
+// A star file's runs whose outputs the engine hands over at once; a later star's are modelled
+// again when asked for, so that a file of any size fits in memory.
+const KEPT_RUNS = 50;
+// The stars listed by name; the others are reached by their number.
+const LISTED_STARS = 1000;
+// A file up to this many characters is edited in the text box; of a larger one the first
+// SHOWN_CHARS or so are shown.
+const EDITABLE_CHARS = 1 << 20;
+const SHOWN_CHARS = 200000;
 
 // Whether a file's text is a star file rather than an answer file.
 const isStarFile = (name, text) => /\.toml$/i.test(name) || /^\s*\[\[\s*star\s*\]\]/m.test(text);
@@ -27,21 +36,78 @@ function fromBase64Url(text) {
 // Wires the Files view. onRun(run, source) makes a run the current result; showView(id) shows
 // a view.
 export function setUpFiles({ elements, onRun, showView }) {
-  const { drop, input, loaded, name, content, run, result, status, output, saveOutput,
-    saveReport, stars, link, linkText } = elements;
+  const { drop, input, loaded, name, content, gutter, note, errorList, run, result, status, output,
+    saveOutput, saveReport, stars, link, linkText, progress, cancel, more, moreNumber, moreShow } = elements;
   let file = null;     // { name, bytes, text, starFile } of the loaded file
   let last = null;     // { output, report } of an answer file's last run
+
+  // The line numbers beside the text box, one for each of its lines.
+  function numberLines() {
+    const lines = content.value.split('\n').length;
+    if (Number(gutter.dataset.lines) === lines) return;
+    gutter.dataset.lines = String(lines);
+    gutter.textContent = Array.from({ length: lines }, (_, i) => i + 1).join('\n');
+  }
 
   function loadBytes(fileName, bytes) {
     const text = decoder.decode(bytes);
     file = { name: fileName, bytes, text, starFile: isStarFile(fileName, text) };
     name.textContent = `${file.name} (${file.starFile ? 'star file' : 'answer file'})`;
-    content.textContent = text;
+    // A large file is shown in part and not edited: the text box would freeze the page.
+    const large = text.length > EDITABLE_CHARS;
+    content.readOnly = large;
+    content.value = large ? text.slice(0, text.lastIndexOf('\n', SHOWN_CHARS) + 1) : text;
+    note.hidden = !large;
+    note.textContent = large ? `This file holds ${text.length.toLocaleString('en-US')} characters: its first lines are shown, and not for editing; Run reads the whole file.` : '';
+    numberLines();
+    content.scrollTop = 0;
+    showErrors([]);
     loaded.hidden = false;
     result.hidden = true;
     link.hidden = !file.starFile;
     linkText.value = '';
     run.focus();
+  }
+
+  // An edit of the text box is the file's text from now on.
+  content.addEventListener('input', () => {
+    if (!file || content.readOnly) return;
+    file.text = content.value;
+    file.bytes = encoder.encode(file.text);
+    numberLines();
+  });
+  content.addEventListener('scroll', () => { gutter.scrollTop = content.scrollTop; });
+
+  // Puts the cursor at line and column (from 1) of the text box and scrolls the line into view.
+  function goTo(line, column) {
+    const lines = content.value.split('\n');
+    const row = Math.max(1, Math.min(line, lines.length));
+    let offset = 0;
+    for (let i = 0; i < row - 1; i += 1) offset += lines[i].length + 1;
+    offset += Math.max(0, Math.min(column - 1, lines[row - 1].length));
+    content.focus();
+    content.setSelectionRange(offset, offset);
+    const lineHeight = parseFloat(getComputedStyle(content).lineHeight) || 16;
+    content.scrollTop = Math.max(0, (row - 3) * lineHeight);
+  }
+
+  // The star file's errors above the text box, each a link to its place.
+  function showErrors(errors) {
+    errorList.replaceChildren(...errors.map((error) => {
+      const item = document.createElement('li');
+      const linkToLine = document.createElement('a');
+      linkToLine.href = `#line-${error.line}`;
+      linkToLine.dataset.line = String(error.line);
+      linkToLine.dataset.column = String(error.column);
+      linkToLine.textContent = error.line > 0 ? `line ${error.line}, column ${error.column}: ${error.message}` : error.message;
+      linkToLine.addEventListener('click', (event) => {
+        event.preventDefault();
+        goTo(error.line, error.column);
+      });
+      item.append(linkToLine);
+      return item;
+    }));
+    errorList.hidden = errors.length === 0;
   }
 
   async function load(chosen) {
@@ -88,39 +154,94 @@ export function setUpFiles({ elements, onRun, showView }) {
     saveReport.disabled = !report;
   }
 
-  // The star file's stars, each a run of its own, listed with what each gave.
+  // The run of star index of source with its outputs: the one handed over, or modelled again.
+  async function withOutputs(source, starRun) {
+    if (starRun.report) return starRun;
+    const { runs } = await modelStars(source.text, source.name, EACH_RUN, { only: starRun.index });
+    return runs[0];
+  }
+
+  // Shows the report and plots of a star's run.
+  async function showStar(source, starRun) {
+    const full = await withOutputs(source, starRun);
+    onRun(full, `${source.name}, ${full.names[0]}`);
+    showView('tab-report');
+  }
+
+  // The star file's stars, each a run of its own, listed with what each gave; the engine's
+  // progress shown as it models them, and Cancel stops it.
   async function runStars(source) {
-    const { errors, runs } = await modelStars(source.text, source.name, EACH_RUN);
     saveOutput.hidden = true;
     saveReport.hidden = true;
-    output.hidden = errors.length === 0;
+    output.hidden = true;
+    more.hidden = true;
     stars.replaceChildren();
+    progress.value = 0;
+    progress.removeAttribute('max');
+    progress.hidden = false;
+    cancel.hidden = false;
+    let modelled = 0;
+    let answer;
+    try {
+      answer = await modelStars(source.text, source.name, EACH_RUN, {
+        keep: KEPT_RUNS,
+        onProgress(done, total) {
+          modelled = done;
+          progress.max = total;
+          progress.value = done;
+          status.textContent = `${source.name}: ${done} of ${total} stars modelled…`;
+        },
+      });
+    } catch (error) {
+      if (!(error instanceof Cancelled)) throw error;
+      status.textContent = `${source.name}: cancelled after ${modelled} star${modelled === 1 ? '' : 's'}.`;
+      return;
+    } finally {
+      progress.hidden = true;
+      cancel.hidden = true;
+    }
+    const { errors, runs } = answer;
     if (errors.length > 0) {
       status.textContent = `${source.name}: ${errors.length} error${errors.length === 1 ? '' : 's'}; nothing was modelled.`;
+      output.hidden = false;
       output.textContent = errors.map((e) => e.text).join('\n');
+      showErrors(errors);
       return;
     }
+    showErrors([]);
     status.textContent = `${source.name}: ${runs.length} star${runs.length === 1 ? '' : 's'} modelled.`;
-    for (const starRun of runs) {
+    for (const starRun of runs.slice(0, LISTED_STARS)) {
       const item = document.createElement('li');
       const label = document.createElement('span');
       label.textContent = `${starRun.names[0]}: ${starRun.reportName} `;
       const showButton = document.createElement('button');
       showButton.type = 'button';
       showButton.textContent = 'Show report and plots';
-      showButton.addEventListener('click', () => {
-        onRun(starRun, `${source.name}, ${starRun.names[0]}`);
-        showView('tab-report');
-      });
+      showButton.addEventListener('click', () => showStar(source, starRun));
       const saveButton = document.createElement('button');
       saveButton.type = 'button';
       saveButton.textContent = 'Download report';
-      saveButton.addEventListener('click', () => download(starRun.reportName.replace(/^.*\//, ''), starRun.report));
+      saveButton.addEventListener('click', async () => {
+        const full = await withOutputs(source, starRun);
+        download(full.reportName.replace(/^.*\//, ''), full.report);
+      });
       item.append(label, showButton, ' ', saveButton);
       stars.append(item);
     }
+    if (runs.length > LISTED_STARS) {
+      more.hidden = false;
+      moreNumber.max = String(runs.length);
+      moreNumber.value = String(LISTED_STARS + 1);
+      more.querySelector('.count').textContent = `${runs.length - LISTED_STARS} more stars are not listed;`;
+      moreShow.onclick = () => {
+        const number = Number(moreNumber.value);
+        if (Number.isInteger(number) && number >= 1 && number <= runs.length) showStar(source, runs[number - 1]);
+      };
+    }
     onRun(runs[0], `${source.name}, ${runs[0].names[0]}`);
   }
+
+  cancel.addEventListener('click', () => cancelEngineWork());
 
   run.addEventListener('click', async () => {
     if (!file) return;

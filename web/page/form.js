@@ -189,7 +189,30 @@ export function setUpForm({ container, addButton, runButton, status, samples, on
     showChemistryFields(card);
   }
 
+  // A refusal that appears or disappears moves what lies below it; while a pointer is pressed
+  // (between a button's mouse-down and mouse-up) the change waits, so the click lands where
+  // it began.
+  let pressed = false;
+  let pending = null;
+  document.addEventListener('pointerdown', () => { pressed = true; }, true);
+  const release = () => {
+    if (!pressed) return;
+    pressed = false;
+    if (pending) {
+      const waiting = pending;
+      pending = null;
+      showRefusals(waiting);
+    }
+  };
+  // After the click that the release makes, which the browser sends in the same task.
+  document.addEventListener('pointerup', () => setTimeout(release, 0), true);
+  document.addEventListener('pointercancel', release, true);
+
   function showRefusals(refusals) {
+    if (pressed) {
+      pending = refusals;
+      return;
+    }
     cards.forEach((card, index) => {
       const mine = refusals[index] ?? {};
       for (const [field, out] of Object.entries(card.refusals)) {

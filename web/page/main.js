@@ -4,11 +4,13 @@
 import sampleStarFile from 'quelmar-sample-stars';
 import { stampStyleNonce } from './stylenonce.js';
 import { createConsole } from './terminal.js';
-import { runEngine, modelStars, starTables, EACH_RUN } from './engine.js';
+import { runEngine, modelStars, starTables, mainSequence, EACH_RUN } from './engine.js';
+import { hrPoint } from './record.js';
 import { setUpResults } from './results.js';
 import { setUpFiles } from './files.js';
 import { setUpForm } from './form.js';
 import { download } from './download.js';
+import { showCards } from './cards.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -40,8 +42,13 @@ function setUpTabs() {
 }
 
 // The console view: one program at a time, started again on request.
-function setUpConsole(onRun) {
+function setUpConsole(onRun, showReportView) {
   const element = byId('console');
+  const reportNote = byId('console-report');
+  byId('console-report-link').addEventListener('click', (event) => {
+    event.preventDefault();
+    showReportView();
+  });
   const status = byId('console-status');
   const terminal = createConsole(element);
   let session = 0;
@@ -50,12 +57,17 @@ function setUpConsole(onRun) {
     session += 1;
     const mine = session;
     terminal.begin();
+    reportNote.hidden = true;
     status.textContent = 'QUELMAR is running.';
     try {
       const { status: exitStatus, errors } = await runEngine({
         readInput: (maxBytes) => terminal.read(maxBytes),
         writeOutput: (bytes) => mine === session && terminal.write(bytes),
-        onReport: (run) => mine === session && onRun(run, 'the console session'),
+        onReport: (run) => {
+          if (mine !== session) return;
+          reportNote.hidden = false;
+          onRun(run, 'the console session');
+        },
       });
       if (mine !== session) return;
       await terminal.end();
@@ -85,39 +97,40 @@ function setUpConsole(onRun) {
   return terminal;
 }
 
-// The program's sample stars: the example stars' star file, read and modelled by the engine.
+// The program's sample stars for the form: the example stars' star file, read by the engine.
 async function loadSamples() {
   const tables = await starTables(sampleStarFile);
-  const stars = (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
+  return (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
+}
+
+// The sample stars on the HR diagram: each modelled by the engine, its name and its place.
+async function modelSamples() {
   const { runs } = await modelStars(sampleStarFile, 'examples/stars.toml', EACH_RUN);
-  const modelled = runs.map((run) => {
-    const model = run.json.models[0];
-    return {
-      name: model.name,
-      temperature: model.input.surface_temperature_K,
-      luminosity: model.luminosity_mass_radius.luminosity_Lsun,
-    };
-  });
-  return { stars, modelled };
+  return runs.map((run) => ({ name: run.json.models[0].name, ...hrPoint(run.json.models[0]) }));
 }
 
 async function main() {
   stampStyleNonce();
   const select = setUpTabs();
-  let samples = { stars: [], modelled: [] };
-  const results = setUpResults({ samples: () => samples.modelled });
+  let samples = [];
+  let modelled = [];
+  let sequence = [];
+  const results = setUpResults({ samples: () => modelled, mainSequence: () => sequence });
   const show = (run, source) => results.show(run, source);
-  const terminal = setUpConsole(show);
+  const terminal = setUpConsole(show, () => select(byId('tab-report')));
   byId('tab-console').addEventListener('viewshown', () => terminal.focus());
   byId('tab-plots').addEventListener('viewshown', () => results.viewShown());
   select(byId('tab-console'));
   const files = setUpFiles({
     elements: {
       drop: byId('files-drop'), input: byId('files-input'), loaded: byId('files-loaded'),
-      name: byId('files-name'), content: byId('files-content'), run: byId('files-run'),
+      name: byId('files-name'), content: byId('files-content'), gutter: byId('files-gutter'),
+      note: byId('files-note'), errorList: byId('files-errors'), run: byId('files-run'),
       result: byId('files-result'), status: byId('files-status'), output: byId('files-output'),
       saveOutput: byId('files-save-output'), saveReport: byId('files-save-report'),
       stars: byId('files-stars'), link: byId('files-link'), linkText: byId('files-link-text'),
+      progress: byId('files-progress'), cancel: byId('files-cancel'), more: byId('files-more'),
+      moreNumber: byId('files-more-number'), moreShow: byId('files-more-show'),
     },
     onRun: (run, source) => show(run, source),
     showView: (id) => select(byId(id)),
@@ -129,14 +142,26 @@ async function main() {
   }
   setUpForm({
     container: byId('form-models'), addButton: byId('form-add'), runButton: byId('form-run'),
-    status: byId('form-status'), samples: samples.stars,
+    status: byId('form-status'), samples,
     onRun: (run) => {
       show(run, 'the star form');
-      select(byId('tab-report'));
+      if (run.json) showCards(byId('form-results'), run.json);
     },
   });
+  // When the page became ready, in milliseconds since it began to load.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = 'true';
   files.loadFromLink();
+  // The HR diagram's sample stars and main sequence take the engine a while: the page is
+  // ready before them, and the diagram gains them once they are there.
+  try {
+    [modelled, sequence] = await Promise.all([modelSamples(), mainSequence()]);
+    results.redraw();
+  } catch (error) {
+    console.error(error);
+  }
+  document.body.dataset.hrStars = String(modelled.length);
+  document.body.dataset.mainSequence = String(sequence.length);
 }
 
 main();

@@ -1,17 +1,17 @@
 // The plots of a run, drawn with uPlot from the run's JSON: density, temperature and pressure
-// against r/R; each model's cumulative luminosity with its radiative, conductive and
-// convective parts; the models on an HR diagram over the program's sample stars; and each
-// progenitor's supernova light curve. Each plot can be saved as PNG.
+// against r/R as far as the structure table goes; each model's cumulative luminosity above its
+// radiative, conductive and convective parts; the models on an HR diagram over the program's
+// sample stars and its main sequence; and each progenitor's supernova light curve. Each plot
+// saves as a PNG with its title, the star's name and its legend.
 import uPlot from 'uplot';
 import { download } from './download.js';
+import { profileRows, hrPoint, lightCurve } from './record.js';
 
 const COLOURS = ['#1b5e8c', '#b5452b', '#3d8b3d', '#8a5a9e', '#b08a1e'];
-const WIDTH_MAX = 900;
-
-// The model's profile rows with r/R, the radius of each row over the star's radius.
-function profileRows(model) {
-  return model.profile.map((row) => ({ ...row, rR: row.r_R }));
-}
+const INK = '#1d2329';
+const GRID = '#ece8e0';
+const WIDTH_MAX = 1000;
+const HEIGHT = 320;
 
 // A value a logarithmic axis can show, or a gap.
 const positive = (value) => (typeof value === 'number' && value > 0 ? value : null);
@@ -29,19 +29,84 @@ function aligned(seriesPoints) {
   return [all.map((point) => point.x), ...columns];
 }
 
-// A tick of a logarithmic axis: its power of ten, or nothing between them.
-function exponent(value) {
-  const power = Math.log10(value);
-  return Math.abs(power - Math.round(power)) < 1e-9 ? `1e${Math.round(power)}` : '';
+// The ticks and grid lines of a logarithmic axis from min to max: over a few decades 1, 2 and 5
+// of each (and 3 and 7 over less than two), over many only the powers of ten, so the grid stays
+// light and every tick falls on a round value.
+function logSplits(u, axisIndex, min, max) {
+  const decades = Math.log10(max / min);
+  const kept = decades < 2 ? [1, 2, 3, 5, 7] : decades < 4 ? [1, 2, 5] : [1];
+  const every = decades > 12 ? Math.ceil(decades / 8) : 1;
+  const splits = [];
+  for (let power = Math.floor(Math.log10(min)); power <= Math.ceil(Math.log10(max)); power += 1) {
+    if (power % every !== 0) continue;
+    for (const mantissa of kept) {
+      const value = Number(`${mantissa}e${power}`);
+      if (value >= min * (1 - 1e-9) && value <= max * (1 + 1e-9)) splits.push(value);
+    }
+  }
+  return splits;
+}
+
+// A tick of a logarithmic axis: thousands grouped between 0.001 and a million, else 2e+7.
+function logValue(value) {
+  if (value >= 1e-3 && value < 1e6) return value.toLocaleString('en-US', { maximumSignificantDigits: 3 });
+  const power = Math.floor(Math.log10(value) + 1e-9);
+  return `${Math.round(value / 10 ** power)}e${power}`;
 }
 
 function plotWidth(container) {
-  return Math.max(280, Math.min(WIDTH_MAX, container.clientWidth || WIDTH_MAX));
+  return Math.max(300, Math.min(WIDTH_MAX, (container.clientWidth || WIDTH_MAX) - 20));
 }
 
-// One plot in its own figure with a caption, a PNG button, and the data attributes that say
-// what was drawn (its series' labels and the number of points of each).
-function figure(parent, { id, title, xLabel, yLabel, series, data, xScale = {}, yScale = {}, points = false }) {
+function axis(label, scale, log, extra = {}) {
+  const options = {
+    scale, label, stroke: INK, size: scale === 'y' ? 84 : 50,
+    grid: { stroke: GRID, width: 1 }, ticks: { stroke: GRID, width: 1 }, ...extra,
+  };
+  if (log) {
+    options.splits = logSplits;
+    // Every split is a labelled one: uPlot's own filter would keep the powers of ten only.
+    options.filter = (u, splits) => splits;
+    options.values = (u, splits) => splits.map((value) => (value === null ? '' : logValue(value)));
+  }
+  return options;
+}
+
+// The saved picture: the title and the stars' names above the plot, its legend below, on white.
+function pictureOf(plot, title, subtitle, series) {
+  const source = plot.ctx.canvas;
+  const ratio = source.width / plot.width;
+  const pad = 12 * ratio;
+  const line = 20 * ratio;
+  const canvas = document.createElement('canvas');
+  canvas.width = source.width + 2 * pad;
+  canvas.height = source.height + 2 * pad + 2 * line + series.length * line;
+  const ctx = canvas.getContext('2d');
+  ctx.fillStyle = '#fff';
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillStyle = INK;
+  ctx.textBaseline = 'middle';
+  ctx.font = `bold ${15 * ratio}px system-ui, sans-serif`;
+  ctx.fillText(title, pad, pad + line / 2);
+  ctx.font = `${13 * ratio}px system-ui, sans-serif`;
+  ctx.fillText(subtitle, pad, pad + line * 1.5);
+  const top = pad + 2 * line;
+  ctx.drawImage(source, pad, top);
+  series.forEach((s, i) => {
+    const y = top + source.height + line * (i + 0.5);
+    ctx.fillStyle = s.colour;
+    ctx.fillRect(pad, y - 5 * ratio, 24 * ratio, 10 * ratio);
+    ctx.fillStyle = INK;
+    ctx.fillText(s.label, pad + 32 * ratio, y);
+  });
+  return canvas;
+}
+
+// One plot in its own figure with a caption, an optional note, a PNG button, and the data
+// attributes that say what was drawn (its series' labels and the number of points of each).
+// Each series is { label, colour, line (default true), points, size, width, dash }.
+function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, xScale = {},
+  yScale = {}, xLog = false, yLog = false, hooks = {}, labels = [] }) {
   const box = document.createElement('figure');
   box.className = 'plot';
   box.dataset.plot = id;
@@ -49,93 +114,212 @@ function figure(parent, { id, title, xLabel, yLabel, series, data, xScale = {}, 
   box.dataset.points = JSON.stringify(data.slice(1).map((column) => column.filter((v) => v !== null).length));
   const caption = document.createElement('figcaption');
   caption.textContent = title;
+  box.append(caption);
+  if (note) {
+    const noteElement = document.createElement('p');
+    noteElement.className = 'plot-note';
+    noteElement.textContent = note;
+    box.append(noteElement);
+  }
   const chart = document.createElement('div');
   const save = document.createElement('button');
   save.type = 'button';
   save.textContent = 'Save as PNG';
-  box.append(caption, chart, save);
+  box.append(chart, save);
   parent.append(box);
+  const coloured = series.map((s, i) => ({ ...s, colour: s.colour ?? COLOURS[i % COLOURS.length] }));
   const plot = new uPlot({
     width: plotWidth(parent),
-    height: 300,
-    scales: { x: { time: false, ...xScale }, y: yScale },
-    axes: [
-      { label: xLabel, stroke: '#1d2329', grid: { stroke: '#e2ddd2' } },
-      {
-        label: yLabel, stroke: '#1d2329', grid: { stroke: '#e2ddd2' }, size: 70,
-        // Powers of ten as 1e+5: a logarithmic axis spans too many digits to write out.
-        ...(yScale.distr === 3 ? { values: (u, ticks) => ticks.map(exponent) } : {}),
-      },
-    ],
+    height: HEIGHT,
+    scales: { x: { time: false, ...(xLog ? { distr: 3 } : {}), ...xScale }, y: { ...(yLog ? { distr: 3 } : {}), ...yScale } },
+    axes: [axis(xLabel, 'x', xLog), axis(yLabel, 'y', yLog)],
     series: [
       { label: xLabel },
-      ...series.map((s, i) => ({
+      ...coloured.map((s) => ({
         label: s.label,
-        stroke: s.colour ?? COLOURS[i % COLOURS.length],
-        width: 2,
+        stroke: s.colour,
+        width: s.width ?? 2,
+        dash: s.dash,
         spanGaps: true,
-        ...(points ? { paths: () => null, points: { show: true, size: s.size ?? 8, fill: s.colour ?? COLOURS[i % COLOURS.length] } } : {}),
+        ...(s.line === false ? { paths: () => null } : {}),
+        points: s.points
+          ? { show: true, size: s.size ?? 8, fill: s.colour, stroke: s.colour }
+          : { show: s.line === false },
       })),
     ],
+    hooks: { ...hooks, draw: [...(hooks.draw ?? []), (u) => describe(u)] },
   }, data, chart);
+  // What was drawn, for the reader's tools and the tests, after each drawing: each axis's range,
+  // direction and tick texts, and the names written beside points.
+  const describe = (u) => {
+    box.dataset.xRange = JSON.stringify([u.scales.x.min, u.scales.x.max]);
+    box.dataset.yRange = JSON.stringify([u.scales.y.min, u.scales.y.max]);
+    box.dataset.xDirection = String(u.scales.x.dir ?? 1);
+    box.dataset.xTicks = JSON.stringify(ticksShown(u, 0));
+    box.dataset.yTicks = JSON.stringify(ticksShown(u, 1));
+    box.dataset.labels = JSON.stringify(labels.map((l) => l.text));
+  };
+  describe(plot);
   save.addEventListener('click', () => {
-    plot.ctx.canvas.toBlob((blob) => download(`quelmar-${id}.png`, blob, 'image/png'), 'image/png');
+    const subtitle = names.length > 1 ? `Stars: ${names.join(', ')}` : `Star: ${names[0]}`;
+    const picture = pictureOf(plot, title, subtitle, coloured);
+    const stem = names.join('-').replace(/[^A-Za-z0-9_.-]+/g, '_');
+    picture.toBlob((blob) => download(`quelmar-${id}-${stem}.png`, blob, 'image/png'), 'image/png');
   });
   return plot;
 }
 
+// The tick texts that axis index of plot shows.
+function ticksShown(plot, index) {
+  const texts = plot.axes[index]._values ?? [];
+  return texts.filter((text) => text !== '' && text !== null).map(String);
+}
+
+// Names written beside points of the plot: labels as [{ x, y, text, bold }].
+function labelsHook(labels) {
+  return (u) => {
+    const { ctx } = u;
+    const ratio = u.ctx.canvas.width / u.width;
+    ctx.save();
+    ctx.textBaseline = 'middle';
+    for (const label of labels) {
+      if (label.x === null || label.y === null) continue;
+      const x = u.valToPos(label.x, 'x', true);
+      const y = u.valToPos(label.y, 'y', true);
+      if (!(x >= u.bbox.left && x <= u.bbox.left + u.bbox.width && y >= u.bbox.top && y <= u.bbox.top + u.bbox.height)) continue;
+      ctx.font = `${label.bold ? 'bold ' : ''}${(label.bold ? 12 : 10.5) * ratio}px system-ui, sans-serif`;
+      ctx.fillStyle = label.bold ? label.colour : '#4a4a44';
+      const width = ctx.measureText(label.text).width;
+      const right = x + 7 * ratio + width > u.bbox.left + u.bbox.width;
+      ctx.textAlign = right ? 'right' : 'left';
+      ctx.fillText(label.text, right ? x - 7 * ratio : x + 7 * ratio, y);
+    }
+    ctx.restore();
+  };
+}
+
+// A dashed vertical line at x, with a word above it, drawn over the plot.
+function markerHook(x, text) {
+  return (u) => {
+    const { ctx } = u;
+    const ratio = u.ctx.canvas.width / u.width;
+    const left = u.valToPos(x, 'x', true);
+    ctx.save();
+    ctx.strokeStyle = '#8d877b';
+    ctx.setLineDash([4 * ratio, 4 * ratio]);
+    ctx.lineWidth = ratio;
+    ctx.beginPath();
+    ctx.moveTo(left, u.bbox.top);
+    ctx.lineTo(left, u.bbox.top + u.bbox.height);
+    ctx.stroke();
+    ctx.fillStyle = '#5b636b';
+    ctx.font = `${10.5 * ratio}px system-ui, sans-serif`;
+    ctx.textAlign = 'right';
+    ctx.textBaseline = 'top';
+    ctx.fillText(text, left - 4 * ratio, u.bbox.top + 4 * ratio);
+    ctx.restore();
+  };
+}
+
+// Stars grouped by their place on the HR diagram, in the order they come.
+function groupedByPlace(stars) {
+  const groups = new Map();
+  for (const star of stars) {
+    const place = `${star.temperature} ${star.luminosity}`;
+    if (!groups.has(place)) groups.set(place, []);
+    groups.get(place).push(star);
+  }
+  return [...groups.values()];
+}
+
+// The range of a logarithmic axis over values, widened by factor on each side.
+function logRange(values, factor) {
+  const shown = values.filter((v) => typeof v === 'number' && v > 0);
+  if (shown.length === 0) return {};
+  return { range: [Math.min(...shown) / factor, Math.max(...shown) * factor] };
+}
+
 // Draws the plots of runJson (the run's JSON document) into container; samples are the
-// program's sample stars as modelled ({ name, temperature, luminosity }), for the HR diagram.
-export function drawPlots(container, runJson, samples = []) {
+// program's sample stars as modelled ({ name, temperature, luminosity }) and mainSequence its
+// main sequence ({ type, temperature, luminosity }), for the HR diagram.
+export function drawPlots(container, runJson, samples = [], mainSequence = []) {
   container.replaceChildren();
   const models = runJson.models;
+  const names = models.map((m) => m.name);
   const profiles = models.map(profileRows);
-  const logScale = { distr: 3 };
+  const ends = profiles.map((rows) => rows[rows.length - 1]?.rR);
+  const lastEnd = Math.max(...ends.filter((v) => typeof v === 'number'));
+  const endNote = `The structure table ends at r/R = ${ends.map((e) => e?.toFixed(3)).join(', ')}` +
+    ' (its last row, the edge of the tabulated solution); the curves stop there, short of the surface at r/R = 1.';
   for (const [id, key, title, unit] of [
-    ['density', 'density_kg_m3', 'Density against r/R', 'density (kg/m³)'],
-    ['temperature', 'temperature_K', 'Temperature against r/R', 'temperature (K)'],
-    ['pressure', 'pressure_Pa', 'Pressure against r/R', 'pressure (Pa)'],
+    ['density', 'density', 'Density against r/R', 'density (kg/m³)'],
+    ['temperature', 'temperature', 'Temperature against r/R', 'temperature (K)'],
+    ['pressure', 'pressure', 'Pressure against r/R', 'pressure (Pa)'],
   ]) {
     figure(container, {
-      id, title, xLabel: 'r/R', yLabel: unit, yScale: logScale,
+      id, title, note: endNote, names, xLabel: 'r/R', yLabel: unit, yLog: true,
+      xScale: { range: [0, 1] },
       series: models.map((m) => ({ label: modelLabel(m) })),
       data: aligned(profiles.map((rows) => rows.map((row) => [row.rR, positive(row[key])]))),
+      hooks: { draw: [markerHook(lastEnd, 'end of the table')] },
     });
   }
   models.forEach((model, index) => {
-    const rows = profiles[index].filter((row) => typeof row.luminosity_Lsun === 'number');
+    const rows = profiles[index].filter((row) => typeof row.luminosity === 'number');
+    // The parts first and the total last, wider and dark, so that it stays visible above them
+    // where convection carries all of it.
     figure(container, {
       id: `luminosity-${model.model}`,
       title: `Cumulative luminosity and its transport, ${modelLabel(model)}`,
-      xLabel: 'r/R', yLabel: 'luminosity (Lsun)',
+      note: `The table's luminosity columns end at r/R = ${rows[rows.length - 1]?.rR.toFixed(3)}, the table at r/R = ${ends[index]?.toFixed(3)}. ` +
+        'The total is drawn over its parts: where one part carries all of it, the two lines coincide.',
+      names: [model.name], xLabel: 'r/R', yLabel: 'luminosity (Lsun)', xScale: { range: [0, 1] },
       series: [
-        { label: 'L, fusion (screened Chiu pp)' }, { label: 'radiative' },
-        { label: 'conductive' }, { label: 'convective' },
+        { label: 'radiative', colour: '#b5452b', width: 2 },
+        { label: 'conductive', colour: '#3d8b3d', width: 2 },
+        { label: 'convective', colour: '#c9a227', width: 5 },
+        { label: 'L, fusion (screened Chiu pp), the total', colour: INK, width: 2, dash: [6, 4] },
       ],
-      data: [rows.map((r) => r.rR), rows.map((r) => r.luminosity_Lsun),
-        rows.map((r) => r.radiative_Lsun), rows.map((r) => r.conductive_Lsun),
-        rows.map((r) => r.convective_Lsun)],
+      data: [rows.map((r) => r.rR), rows.map((r) => r.radiative), rows.map((r) => r.conductive),
+        rows.map((r) => r.convective), rows.map((r) => r.luminosity)],
     });
   });
-  const star = (m) => [m.input.surface_temperature_K, positive(m.luminosity_mass_radius.luminosity_Lsun)];
+  const stars = models.map(hrPoint);
+  const shownT = [...samples.map((s) => s.temperature), ...stars.map((s) => s.temperature)];
+  const shownL = [...samples.map((s) => s.luminosity), ...stars.map((s) => s.luminosity)];
+  const labels = [
+    // A sample star that is also a model is named once, as the model; stars at one place are
+    // named together.
+    ...groupedByPlace(samples.filter((s) => !names.includes(s.name)))
+      .map((group) => ({ x: group[0].temperature, y: positive(group[0].luminosity), text: group.map((s) => s.name).join(', ') })),
+    ...models.map((m, i) => ({ x: stars[i].temperature, y: positive(stars[i].luminosity), text: modelLabel(m), bold: true, colour: COLOURS[(i + 1) % COLOURS.length] })),
+  ];
   figure(container, {
-    id: 'hr', title: 'HR diagram: the models over the sample stars',
-    xLabel: 'surface temperature (K)', yLabel: 'luminosity (Lsun)',
-    xScale: { distr: 3, dir: -1 }, yScale: logScale, points: true,
-    series: [{ label: 'sample stars', colour: '#9a948a', size: 6 },
-      ...models.map((m, i) => ({ label: modelLabel(m), colour: COLOURS[i % COLOURS.length], size: 10 }))],
-    data: aligned([samples.map((s) => [s.temperature, positive(s.luminosity)]),
-      ...models.map((m) => [star(m)])]),
+    id: 'hr', title: 'HR diagram: the models over the sample stars and the main sequence',
+    note: 'Temperature falls to the right. The main sequence: where a Population I star of structure n = 3 makes by fusion (pp chain and CNO cycle) just the luminosity it shines with, for each type of the spectral table.',
+    names, xLabel: 'surface temperature (K)', yLabel: 'luminosity (Lsun)', xLog: true, yLog: true,
+    xScale: { dir: -1, ...logRange(shownT, 1.15) }, yScale: logRange(shownL, 4),
+    series: [
+      { label: 'main sequence (this program)', colour: '#9fb7c9', width: 3 },
+      { label: 'sample stars', colour: '#7a746a', line: false, points: true, size: 7 },
+      ...models.map((m, i) => ({ label: modelLabel(m), colour: COLOURS[(i + 1) % COLOURS.length], line: false, points: true, size: 13 })),
+    ],
+    data: aligned([
+      mainSequence.map((p) => [p.temperature, positive(p.luminosity)]),
+      samples.map((s) => [s.temperature, positive(s.luminosity)]),
+      ...stars.map((s) => [[s.temperature, positive(s.luminosity)]]),
+    ]),
+    hooks: { draw: [labelsHook(labels)] }, labels,
   });
   for (const model of models) {
-    if (!model.supernova) continue;
-    const curve = model.supernova.light_curve;
+    const curve = lightCurve(model);
+    if (!curve) continue;
     figure(container, {
       id: `lightcurve-${model.model}`,
-      title: `Supernova light curve, ${modelLabel(model)}`,
-      xLabel: 'days after the explosion', yLabel: 'luminosity (Lsun)', yScale: logScale,
+      title: `Supernova light curve, ${modelLabel(model)}`, names: [model.name],
+      xLabel: 'days after the explosion', yLabel: 'luminosity (Lsun)', yLog: true,
       series: [{ label: 'luminosity' }],
-      data: [curve.map((p) => p.day), curve.map((p) => positive(p.luminosity_Lsun))],
+      data: [curve.map((p) => p.day), curve.map((p) => positive(p.luminosity))],
     });
   }
 }

@@ -9,7 +9,7 @@ const byId = (id) => document.getElementById(id);
 // The last part of a report's name, for the downloaded file.
 const baseName = (name) => name.replace(/^.*\//, '');
 
-export function setUpResults({ samples }) {
+export function setUpResults({ samples, mainSequence }) {
   let current = null;
   const buttons = {
     report: byId('download-report'), json: byId('download-json'), models: byId('download-models-csv'),
@@ -29,7 +29,7 @@ export function setUpResults({ samples }) {
   function drawIfShown() {
     if (!current?.json || plotsView.hidden || plotsShown) return;
     plotsShown = true;
-    drawPlots(byId('plots'), current.json, samples());
+    drawPlots(byId('plots'), current.json, samples(), mainSequence());
   }
 
   return {
@@ -47,5 +47,10 @@ export function setUpResults({ samples }) {
     },
     // The plots are drawn when their view is first shown, at its width.
     viewShown: drawIfShown,
+    // Draws the plots anew, as when the sample stars' main sequence has come.
+    redraw() {
+      plotsShown = false;
+      drawIfShown();
+    },
   };
 }

@@ -21,6 +21,12 @@ const EDIT_KEYS = new Map([
 const EDIT_SEQUENCES = [...EDIT_KEYS.keys()];
 // A line is kept to what a terminal's line discipline holds.
 const MAX_LINE = 4095;
+// The program writes for a console of at least 80 columns: a narrower screen scrolls sideways
+// rather than breaking its lines.
+const MIN_COLUMNS = 80;
+// Rows a little taller than the font, so that the underscore, drawn below the baseline, stays
+// inside its cell at every device pixel ratio.
+const LINE_HEIGHT = 1.25;
 
 // Creates the console in element. Its input side is read(maxBytes), which the engine awaits;
 // its output side is write(bytes). The element's data-state says whether the program is
@@ -32,13 +38,33 @@ export function createConsole(element) {
     cursorBlink: true,
     fontFamily: 'ui-monospace, "DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: window.matchMedia('(max-width: 40rem)').matches ? 12 : 14,
+    lineHeight: LINE_HEIGHT,
     theme: { background: '#101418', foreground: '#e6e6e6', cursor: '#f0c060' },
   });
+  // The terminal lives in a screen of its own inside element, which holds the padding and
+  // scrolls sideways: the rows are counted from the screen's height, which has no padding.
+  const screen = document.createElement('div');
+  screen.className = 'console-screen';
+  element.append(screen);
   const fit = new FitAddon();
   term.loadAddon(fit);
-  term.open(element);
-  fit.fit();
-  new ResizeObserver(() => fit.fit()).observe(element);
+  term.open(screen);
+  // As many whole rows as the screen holds, below a sideways scroll bar when there is one, and
+  // at least MIN_COLUMNS columns.
+  const fitScreen = () => {
+    const proposed = fit.proposeDimensions();
+    if (!proposed || !Number.isFinite(proposed.cols) || !Number.isFinite(proposed.rows)) return;
+    const cols = Math.max(MIN_COLUMNS, proposed.cols);
+    let rows = Math.max(1, proposed.rows);
+    if (cols !== term.cols || rows !== term.rows) term.resize(cols, rows);
+    const room = element.clientHeight - verticalPadding(element);
+    while (rows > 1 && term.element.offsetHeight > room + 0.5) {
+      rows -= 1;
+      term.resize(cols, rows);
+    }
+  };
+  fitScreen();
+  new ResizeObserver(fitScreen).observe(element);
 
   // Tab leaves the console as it leaves any field; with a selection, the browser's copy
   // and paste shortcuts copy and paste instead of typing control characters.
@@ -305,6 +331,12 @@ export function createConsole(element) {
       return later(() => {}).then(() => terminalText(term));
     },
   };
+}
+
+// The padding above and below element's content, in CSS pixels.
+function verticalPadding(element) {
+  const style = getComputedStyle(element);
+  return parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
 }
 
 // The terminal's text: each row's characters up to its last written cell (a blank that was

@@ -190,7 +190,8 @@ try {
   await firstSample.selectOption({ label: 'Sirius A Alpha CMa' });
   await page.screenshot({ path: join(artifacts, 'form-sirius.png'), fullPage: true });
   await page.click('#form-run');
-  await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true', null, { timeout: 30000 });
+  await page.waitForSelector('#form-results .result-card', { timeout: 30000 });
+  await page.click('#tab-report');
   const siriusReport = readFileSync(join(references, 'sirius.txt'), 'latin1');
   sameText(undated(await shownReport()), undated(siriusReport), 'form: the shown Sirius report is the terminal program\'s');
   const siriusDownload = await downloaded('#download-report');
@@ -216,7 +217,9 @@ try {
   check(profilesCsv.split('\r\n').filter((l) => l !== '').length === profileRows + 1,
     'form: the profiles CSV has a header and a line per profile row', `${profileRows} rows`);
 
-  // Its plots: the right series, as many points as the run has rows.
+  // Its plots: the right series, as many points as the run has rows; the HR diagram once its
+  // sample stars and main sequence have come.
+  await page.waitForSelector('body[data-hr-stars]', { timeout: 60000 });
   await page.click('#tab-plots');
   await page.waitForSelector('figure.plot canvas');
   await page.screenshot({ path: join(artifacts, 'plots-sirius.png'), fullPage: true });
@@ -230,15 +233,21 @@ try {
   }
   const partitioned = siriusJson.models[0].profile.filter((r) => r.luminosity_Lsun !== null).length;
   check(JSON.stringify(byId['luminosity-0']?.series) ===
-    JSON.stringify(['L, fusion (screened Chiu pp)', 'radiative', 'conductive', 'convective']) &&
+    JSON.stringify(['radiative', 'conductive', 'convective', 'L, fusion (screened Chiu pp), the total']) &&
     byId['luminosity-0'].points.every((n) => n === partitioned),
   `plots: cumulative luminosity and its three parts, ${partitioned} points each`, JSON.stringify(byId['luminosity-0']));
   const samples = readFileSync(join(root, 'examples/stars.toml'), 'utf8').match(/^\[\[star\]\]/gm).length;
-  check(JSON.stringify(byId.hr?.points) === JSON.stringify([samples, 1]),
+  check(JSON.stringify(byId.hr?.points.slice(1)) === JSON.stringify([samples, 1]),
     `plots: the HR diagram shows the ${samples} sample stars and the model`, JSON.stringify(byId.hr));
   check(!plots.some((p) => p.id.startsWith('lightcurve')), 'plots: Sirius, no progenitor, has no light curve');
   const png = await downloaded('figure.plot[data-plot="density"] button');
   check(png.bytes.subarray(1, 4).toString('latin1') === 'PNG', 'plots: a plot saves as PNG');
+  // The saved picture is the plot with a title and the star's name above it and its legend
+  // below: taller than the plot's own canvas, and named after the star.
+  const canvasHeight = await page.$eval('figure.plot[data-plot="density"] canvas', (c) => c.height);
+  const pictureHeight = png.bytes.readUInt32BE(20);
+  check(png.name === 'quelmar-density-Sirius_A_Alpha_CMa.png' && pictureHeight > canvasHeight + 40,
+    'plots: the saved PNG is named after the star and has room for its title and legend', `${png.name}, ${pictureHeight} against ${canvasHeight} pixels`);
 
   // A refusal in words beside its field, and a star named as an HTML tag shown as text.
   await page.click('#tab-form');
@@ -266,8 +275,8 @@ try {
   await card.locator('input[name="name"]').fill(tag);
   await card.locator('input[name="name"]').dispatchEvent('change');
   await page.click('#form-run');
-  await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true');
   await page.waitForFunction((t) => document.querySelector('#report').textContent.includes(t), tag);
+  await page.click('#tab-report');
   check(await page.$$eval('img', (images) => images.length) === 0, 'form: a star named as an HTML tag is shown as text, no element made of it');
 
   // Three models in one run from the form: the Sun with each structure, one report of three
@@ -280,7 +289,8 @@ try {
   }
   check(await page.isDisabled('#form-add'), 'form: no fourth model can be added');
   await page.click('#form-run');
-  await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true', null, { timeout: 30000 });
+  await page.waitForFunction(() => document.querySelectorAll('#form-results .result-card').length === 3, null, { timeout: 30000 });
+  await page.click('#tab-report');
   sameText(undated(await shownReport()), undated(readFileSync(join(references, 'sun-three.txt'), 'latin1')),
     'form: three models give the terminal program\'s report of three pages');
   check(await page.locator('#report .page-break').count() >= 2, 'report: its page breaks are shown');
@@ -320,6 +330,90 @@ try {
     await page.click('#tab-files');
   }
   check(same === items, 'files: every star\'s shown report is the terminal program\'s', `${same} of ${items}`);
+  // A star file with a mistake: its error listed above the text box as a link that puts the
+  // cursor on its line; mended in the text box, the file models.
+  page = await openPage('files, editing');
+  await page.click('#tab-files');
+  const broken = 'stars.toml';
+  const brokenText = readFileSync(join(root, 'examples/stars.toml'), 'utf8').replace('magnitude = -1.46', 'magnitude = 1,46');
+  await page.setInputFiles('#files-input', { name: broken, mimeType: 'text/plain', buffer: Buffer.from(brokenText) });
+  await page.click('#files-run');
+  await page.waitForSelector('#files-errors li a');
+  const wrongLine = brokenText.split('\n').findIndex((l) => l.includes('1,46')) + 1;
+  const errorLink = page.locator('#files-errors li a').first();
+  check(await errorLink.getAttribute('data-line') === String(wrongLine) && (await errorLink.textContent()).startsWith(`line ${wrongLine},`),
+    `files: the star file's error is listed above the text, at line ${wrongLine}`, await errorLink.textContent());
+  await errorLink.click();
+  const cursor = await page.evaluate(() => {
+    const box = document.querySelector('#files-content');
+    return { focused: document.activeElement === box, line: box.value.slice(0, box.selectionStart).split('\n').length };
+  });
+  check(cursor.focused && cursor.line === wrongLine, 'files: the error\'s link puts the cursor on its line', JSON.stringify(cursor));
+  check(await page.evaluate(() => document.querySelector('#files-gutter').textContent.split('\n').length ===
+    document.querySelector('#files-content').value.split('\n').length), 'files: the text box has a number for each line');
+  const boxes = await page.evaluate(() => [document.querySelector('#files-gutter'), document.querySelector('#files-content')]
+    .map((e) => e.getBoundingClientRect().height));
+  check(Math.abs(boxes[0] - boxes[1]) < 1, 'files: the line numbers stand beside the text box, as high as it', boxes.join(' against '));
+  await page.screenshot({ path: join(artifacts, 'files-error.png'), fullPage: true });
+  await page.locator('#files-content').fill(brokenText.replace('magnitude = 1,46', 'magnitude = -1.46'));
+  await page.click('#files-run');
+  await page.waitForSelector('#files-stars li');
+  check(await page.locator('#files-stars li').count() === nativeJson.models.length && await page.isHidden('#files-errors'),
+    'files: the star file mended in its text box models every star');
+  page = await openPage('files, again');
+  await page.click('#tab-files');
+  await page.setInputFiles('#files-input', join(root, 'examples/stars.toml'));
+  await page.click('#files-run');
+  await page.waitForSelector('#files-stars li');
+
+  // A star file larger than one string argument could carry (1.4 MB, written into the engine's
+  // file system): modelled in the worker with its progress shown, every star listed up to the
+  // page's limit, a late star's report modelled again when asked for; then the same file
+  // cancelled while it runs, and the worker fresh for the next file.
+  {
+    const blocks = readFileSync(join(root, 'examples/stars.toml'), 'utf8').split(/^(?=\[\[star\]\])/m).slice(1);
+    const many = [];
+    for (let size = 0, i = 0; size < 1.4e6; i += 1) {
+      const block = blocks[i % blocks.length].replace(/name = "([^"]+)"/, (_, n) => `name = "${n}_${i}"`);
+      many.push(block);
+      size += block.length;
+    }
+    const big = { name: 'many.toml', mimeType: 'text/plain', buffer: Buffer.from(many.join('')) };
+    page = await openPage('files, a large star file');
+    await page.click('#tab-files');
+    await page.setInputFiles('#files-input', big);
+    await page.click('#files-run');
+    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 120000 });
+    await page.screenshot({ path: join(artifacts, 'files-progress.png') });
+    await page.waitForFunction(() => / modelled\.$|error|failed/.test(document.querySelector('#files-status').textContent), null, { timeout: 600000 });
+    const bigStatus = await page.textContent('#files-status');
+    check(bigStatus === `many.toml: ${many.length} stars modelled.`, `files: a star file of ${big.buffer.length} bytes models its ${many.length} stars`, bigStatus);
+    check(await page.locator('#files-stars li').count() === 1000 && await page.isVisible('#files-more'),
+      'files: the first 1000 stars are listed, the others reached by number');
+    await page.fill('#files-more-number', String(many.length));
+    await page.click('#files-more-show');
+    const lastName = /name = "([^"]+)"/.exec(many[many.length - 1])[1];
+    await page.waitForFunction((n) => document.querySelector('#report').dataset.source?.endsWith(`, ${n}`), lastName, { timeout: 120000 });
+    check((await shownReport()).includes(lastName), 'files: the last star\'s report is modelled again and shown', lastName);
+    await page.click('#tab-files');
+    await page.click('#files-run');
+    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 120000 });
+    await page.click('#files-cancel');
+    await page.waitForFunction(() => /cancelled after/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
+    const cancelled = await page.textContent('#files-status');
+    const after = Number(/after (\d+)/.exec(cancelled)[1]);
+    check(after > 0 && after < many.length, 'files: a star file is cancelled while it runs', cancelled);
+    await page.setInputFiles('#files-input', join(root, 'examples/stars.toml'));
+    await page.click('#files-run');
+    await page.waitForSelector('#files-stars li');
+    check(await page.locator('#files-stars li').count() === nativeJson.models.length, 'files: after a cancel, the next star file models');
+  }
+  page = await openPage('files, once more');
+  await page.click('#tab-files');
+  await page.setInputFiles('#files-input', join(root, 'examples/stars.toml'));
+  await page.click('#files-run');
+  await page.waitForSelector('#files-stars li');
+
   // A link that carries the star file: opened, the page shows the file and models it.
   await page.click('#files-link button');
   const link = await page.inputValue('#files-link-text');
@@ -402,6 +496,10 @@ try {
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   check(overflow <= 0, 'phone: the form fits a 390-pixel-wide screen without scrolling sideways', `${overflow} pixels wider`);
   check(banner.trimStart().startsWith('QUELMAR - MAIN SEQUENCE STAR MODELING.'), 'file: the page opened from file:// runs the dialogue', banner.slice(0, 80));
+  // There the form's engine runs on the page's own thread: Run still models the star.
+  await page.click('#form-run');
+  await page.waitForSelector('#form-results .result-card', { timeout: 30000 });
+  check((await page.textContent('#form-results .result-card h3')) === 'Model 0: Sun', 'file: the form models its star without a worker');
   check(problems.length === before, 'file: no console error there either', problems.slice(before).join('; '));
 } catch (error) {
   failures += 1;

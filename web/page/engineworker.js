@@ -1,0 +1,30 @@
+// The engine's worker: runs the star files, the form's checks and runs, and the main sequence
+// away from the page's thread, so that the page stays responsive however long a file takes.
+// The page sends the compiled engine once, then calls; each call's answer, and its progress,
+// carries the call's id.
+import { modelStarsIn, starTablesIn, mainSequenceIn } from './enginecore.js';
+
+// The compiled engine, once the page has sent it: calls that come before it wait for it.
+let engineCame;
+const engine = new Promise((resolve) => { engineCame = resolve; });
+
+const CALLS = {
+  modelStars: (compiled, args, id) => modelStarsIn(compiled, args, (done, total) => {
+    self.postMessage({ id, progress: { done, total } });
+  }),
+  starTables: (compiled, args) => starTablesIn(compiled, args.text),
+  mainSequence: (compiled) => mainSequenceIn(compiled),
+};
+
+self.onmessage = async ({ data }) => {
+  if (data.engine) {
+    engineCame(data.engine);
+    return;
+  }
+  try {
+    const result = await CALLS[data.call](await engine, data.args ?? {}, data.id);
+    self.postMessage({ id: data.id, result });
+  } catch (error) {
+    self.postMessage({ id: data.id, error: String(error?.stack ?? error) });
+  }
+};

@@ -1,0 +1,382 @@
+// The page in two browser engines, Debian's Chromium (over the DevTools protocol) and Firefox ESR
+// (over WebDriver BiDi), driven by puppeteer-core against build-web/ on the loopback address:
+// what a class sees. Usage:
+//   node engines.mjs BUILD_WEB REFERENCES ARTIFACTS [chromium|firefox ...]
+// REFERENCES holds the terminal program's --json of examples/sirius.txt (sirius/sirius.json) and
+// of examples/vega.txt (vega/vega.json); ARTIFACTS receives, for each engine, a screenshot of
+// every view and the time until the page was ready.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
+
+const [buildWeb, references, artifacts, ...asked] = process.argv.slice(2);
+const root = resolve(new URL('.', import.meta.url).pathname, '../..');
+const engines = asked.length > 0 ? asked : ['chromium', 'firefox'];
+mkdirSync(resolve(artifacts), { recursive: true });
+
+let failures = 0;
+let engine = '';
+function check(condition, what, detail = '') {
+  if (condition) {
+    console.log(`ok ${engine}: ${what}`);
+  } else {
+    failures += 1;
+    console.log(`FAIL ${engine}: ${what}${detail ? `: ${detail}` : ''}`);
+  }
+}
+
+const which = (name) => execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+
+// A browser of the engine, headless, with a fresh profile of its own.
+async function launch(name, profile) {
+  if (name === 'chromium') {
+    return puppeteer.launch({
+      browser: 'chrome', executablePath: which('chromium'), headless: true, userDataDir: profile,
+      args: [
+        ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+        '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ],
+    });
+  }
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: which('firefox-esr'), headless: true, userDataDir: profile,
+    extraPrefsFirefox: { 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false },
+  });
+}
+
+// The JSON record's value under a path such as "luminosity_mass_radius/luminosity_Lsun".
+const at = (object, path) => path.split('/').reduce((value, key) => value?.[key], object);
+
+// The record's field that each number of a results card shows.
+const CARD_FIELDS = {
+  luminosityLsun: 'luminosity_mass_radius/luminosity_Lsun',
+  massMsun: 'luminosity_mass_radius/mass_Msun',
+  radiusRsun: 'luminosity_mass_radius/radius_Rsun',
+  surfaceTemperatureK: 'input/surface_temperature_K',
+  centralTemperatureK: 'central_conditions/temperature_K',
+  lifetimeYr: 'luminosity_mass_radius/lifetime_yr',
+  fitLuminosityLsun: 'fusion_luminosities/pp_chiu_screened_Lsun',
+  fitLeastErrorLsun: 'fit/least_error_Lsun',
+};
+
+const SUPERSCRIPT_DIGITS = { '⁻': '-', '⁰': '0', '¹': '1', '²': '2', '³': '3', '⁴': '4', '⁵': '5', '⁶': '6', '⁷': '7', '⁸': '8', '⁹': '9' };
+
+// A number as the card writes it ("1,234", "1.461 × 10⁷") read back.
+function readShown(text) {
+  const match = /^(-?[\d,.]+)(?: × 10([⁻⁰¹²³⁴⁵⁶⁷⁸⁹]+))?$/.exec(text.trim());
+  if (!match) return NaN;
+  const mantissa = Number(match[1].replace(/,/g, ''));
+  const power = match[2] ? Number([...match[2]].map((ch) => SUPERSCRIPT_DIGITS[ch]).join('')) : 0;
+  return mantissa * 10 ** power;
+}
+
+// Checks each number of the card of model in the form's results against the record json: its
+// value exactly the record's (within 1e-12 for the last digits of the C libraries), its text
+// that value to the four digits shown.
+async function checkCard(page, model, json, name) {
+  const numbers = await page.$$eval(`#form-results .result-card[data-model="${model}"] .number`,
+    (spans) => spans.map((s) => ({ key: s.dataset.key, value: s.dataset.value, text: s.textContent })));
+  const wrong = [];
+  for (const { key, value, text } of numbers) {
+    const expected = at(json.models[model], CARD_FIELDS[key] ?? '?');
+    const close = typeof expected === 'number' &&
+      Math.abs(Number(value) - expected) <= 1e-12 * Math.abs(expected);
+    const shown = readShown(text);
+    if (!close || !(Math.abs(shown - expected) <= 5e-4 * Math.abs(expected))) {
+      wrong.push(`${key}: ${value} shown as ${text}, the record has ${expected}`);
+    }
+  }
+  const keys = new Set(numbers.map((n) => n.key));
+  const six = ['luminosityLsun', 'massMsun', 'radiusRsun', 'surfaceTemperatureK', 'centralTemperatureK', 'lifetimeYr'];
+  check(wrong.length === 0 && six.every((k) => keys.has(k)),
+    `form: ${name}'s card shows L, M, R, both temperatures and the lifetime of the JSON record`,
+    wrong.join('; ') || [...keys].join(' '));
+}
+
+// Bright pixels (the console's text on its dark ground) in the CSS-pixel box of the screen,
+// counted in its top and bottom half, from a screenshot decoded by the page itself.
+async function brightPixels(page, box) {
+  const data = await page.screenshot({ clip: box, encoding: 'base64' });
+  return page.evaluate(async (png) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(image, 0, 0);
+    const { data: pixels } = ctx.getImageData(0, 0, image.width, image.height);
+    const count = { top: 0, bottom: 0, rows: image.height };
+    for (let y = 0; y < image.height; y += 1) {
+      for (let x = 0; x < image.width; x += 1) {
+        const i = 4 * (y * image.width + x);
+        if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 3 * 110) count[y < image.height / 2 ? 'top' : 'bottom'] += 1;
+      }
+    }
+    return count;
+  }, data);
+}
+
+// The box of the character at index of the console row that holds text, its full row high.
+function cellOf(page, text, index) {
+  return page.evaluate((wanted, offset) => {
+    const rows = [...document.querySelectorAll('#console .xterm-rows > div')];
+    const row = rows.find((r) => r.textContent.includes(wanted));
+    if (!row) return null;
+    const start = row.textContent.indexOf(wanted) + offset;
+    const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    let seen = 0;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (start < seen + node.length) {
+        const range = document.createRange();
+        range.setStart(node, start - seen);
+        range.setEnd(node, start - seen + 1);
+        const glyph = range.getBoundingClientRect();
+        const line = row.getBoundingClientRect();
+        return { x: glyph.left, y: line.top, width: glyph.width, height: line.height };
+      }
+      seen += node.length;
+    }
+    return null;
+  }, text, index);
+}
+
+const waitFor = (page, fn, arg, timeout = 30000) => page.waitForFunction(fn, { timeout }, arg);
+
+async function openPage(browser, url, viewport) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 60000 });
+  return { page, problems };
+}
+
+// Types text into the field in place of what it held, as a user who cleared it first.
+async function retype(page, selector, text) {
+  await page.$eval(selector, (input) => {
+    input.value = '';
+    input.focus();
+  });
+  await page.keyboard.type(text);
+}
+
+async function selectSample(page, label) {
+  const value = await page.$eval('fieldset.model select', (select, wanted) =>
+    [...select.options].find((o) => o.textContent === wanted)?.value, label);
+  await page.select('fieldset.model select', value);
+}
+
+// Refuses the form's magnitude, mends it and presses Run while the mended field's check comes
+// back; checks that the button stayed under the pointer and the star was modelled.
+async function mendAndRun(page, shot, where) {
+  await page.click('#tab-form');
+  await selectSample(page, 'Sirius A Alpha CMa');
+  const magnitude = 'fieldset.model input[name="magnitude"]';
+  await retype(page, magnitude, '1,5');
+  await page.click('fieldset.model legend');
+  await waitFor(page, (s) => document.querySelector(s).getAttribute('aria-invalid') === 'true', magnitude);
+  await page.$eval('#form-run', (b) => b.scrollIntoView({ block: 'center' }));
+  await page.screenshot({ path: shot, fullPage: true });
+  await retype(page, magnitude, '-1.46');
+  const before = await page.$eval('#form-run', (b) => b.getBoundingClientRect().toJSON());
+  await page.mouse.move(before.x + before.width / 2, before.y + before.height / 2);
+  await page.mouse.down();
+  // Held until the check of the mended field has come back, as a slow hand would.
+  await new Promise((done) => setTimeout(done, 1500));
+  const held = await page.$eval('#form-run', (b) => b.getBoundingClientRect().top);
+  await page.mouse.up();
+  const ran = await page.waitForSelector('#form-results .result-card', { timeout: 15000 }).then(() => true, () => false);
+  check(held === before.top, `form, ${where}: the Run button stays where it was pressed while a mended field's refusal goes`,
+    `${before.top} then ${held}`);
+  check(ran && await page.$eval(magnitude, (i) => i.getAttribute('aria-invalid')) === 'false',
+    `form, ${where}: Run after a mended field models the star`,
+    ran ? 'the refusal stayed' : `nothing ran; the form says: ${await page.$eval('#form-status', (s) => s.textContent)}`);
+}
+
+async function testEngine(name, server, shots) {
+  const profile = mkdtempSync(join(tmpdir(), `quelmar-${name}-`));
+  const browser = await launch(name, profile);
+  try {
+    const sirius = JSON.parse(readFileSync(join(references, 'sirius/sirius.json'), 'utf8'));
+    const vega = JSON.parse(readFileSync(join(references, 'vega/vega.json'), 'utf8'));
+
+    // The console at three device pixel ratios: the underscores of a typed name are drawn (their
+    // pixels lie in the lower half of their cell, the blank's cell has none) and the last row
+    // lies inside the console.
+    for (const ratio of [1, 1.5, 2]) {
+      const { page } = await openPage(browser, server.url, { width: 1280, height: 900, deviceScaleFactor: ratio });
+      const ready = await page.$eval('body', (body) => Number(body.dataset.readyMs));
+      if (ratio === 1) {
+        console.log(`  ${name}: the page was ready ${ready} ms after it began to load`);
+        writeFileSync(join(shots, 'ready-ms.txt'), `${ready}\n`);
+      }
+      await waitFor(page, () => document.querySelector('#console').dataset.waits === '1');
+      await page.click('#console');
+      await page.keyboard.type('2');
+      await page.keyboard.press('Enter');
+      await waitFor(page, () => document.querySelector('#console').dataset.waits === '2');
+      await page.keyboard.type('Sirius_CMa');
+      await waitFor(page, () => [...document.querySelectorAll('#console .xterm-rows > div')]
+        .some((row) => row.textContent.includes('Sirius_CMa')));
+      await page.screenshot({ path: join(shots, `console-ratio-${ratio}.png`) });
+      const underscore = await cellOf(page, 'Sirius_CMa', 6);
+      const blank = await cellOf(page, 'MODELS: Sirius', 7);
+      const lit = underscore && await brightPixels(page, underscore);
+      const dark = blank && await brightPixels(page, blank);
+      check(lit && lit.bottom > 0 && lit.top === 0 && dark && dark.top + dark.bottom === 0,
+        `console at ratio ${ratio}: the underscore of "Sirius_CMa" is drawn in its cell, the blank before it is empty`,
+        JSON.stringify({ underscore: lit, blank: dark }));
+      const fits = await page.evaluate(() => {
+        const box = document.querySelector('#console');
+        const screen = box.querySelector('.xterm-screen').getBoundingClientRect();
+        const style = getComputedStyle(box);
+        const inner = box.getBoundingClientRect().top + box.clientTop + box.clientHeight - parseFloat(style.paddingBottom);
+        return { bottom: screen.bottom, inner };
+      });
+      check(fits.bottom <= fits.inner + 0.5, `console at ratio ${ratio}: the last row is inside the console`, JSON.stringify(fits));
+      await page.close();
+    }
+
+    // The star form: a refused magnitude mended, then Run pressed while the refusal goes away;
+    // the press and the release land on the button and the run happens: on a wide screen,
+    // where the refusal stands beside its field, and on a phone's, where it stands below it.
+    let page = null;
+    let problems = [];
+    for (const viewport of [{ width: 390, height: 844, deviceScaleFactor: 2 }, { width: 1280, height: 900, deviceScaleFactor: 1 }]) {
+      const wide = `${viewport.width} pixels wide`;
+      const mending = await openPage(browser, server.url, viewport);
+      await mendAndRun(mending.page, join(shots, `form-refused-${viewport.width}.png`), wide);
+      if (viewport.width > 400) {
+        page = mending.page;
+        problems = mending.problems;
+      } else {
+        await mending.page.close();
+      }
+    }
+    await checkCard(page, 0, sirius, 'Sirius');
+    check(await page.$('#form-results .short-fit') === null, 'form: Sirius, of fixed chemistry, has no fit flag');
+    await page.screenshot({ path: join(shots, 'form-sirius-card.png'), fullPage: true });
+
+    // Vega with its molecular weight fitted (chemistry 4): flagged short, by the record's numbers.
+    await selectSample(page, 'Vega Alpha Lyr');
+    await waitFor(page, () => document.querySelector('fieldset.model select[name="chemistry"]').value === 'metals');
+    await page.click('#form-run');
+    await waitFor(page, () => document.querySelector('#form-results .result-card h3')?.textContent.includes('Vega'));
+    await checkCard(page, 0, vega, 'Vega');
+    const flag = await page.$eval('#form-results .short-fit', (p) => ({
+      text: p.textContent,
+      numbers: Object.fromEntries([...p.querySelectorAll('.number')].map((n) => [n.dataset.key, Number(n.dataset.value)])),
+    })).catch(() => null);
+    const vegaModel = vega.models[0];
+    check(flag !== null && flag.numbers.fitLeastErrorLsun === vegaModel.fit.least_error_Lsun &&
+      flag.numbers.luminosityLsun === vegaModel.luminosity_mass_radius.luminosity_Lsun &&
+      /66\.69 Lsun too little/.test(flag.text) && /71\.1 Lsun observed/.test(flag.text),
+    'form: Vega with its molecular weight fitted is flagged short, 66.69 of 71.1 Lsun missing', JSON.stringify(flag));
+    await page.screenshot({ path: join(shots, 'form-vega-card.png'), fullPage: true });
+
+    // The HR diagram: temperature decreasing to the right on a log axis scaled to the stars with
+    // a margin, every sample star named, the model named, the main sequence drawn.
+    await page.click('#tab-plots');
+    await page.waitForSelector('figure.plot[data-plot="hr"] canvas');
+    await waitFor(page, () => Number(document.body.dataset.mainSequence) > 0 && Number(document.body.dataset.hrStars) > 0);
+    await waitFor(page, () => JSON.parse(document.querySelector('figure.plot[data-plot="hr"]').dataset.points)[0] > 0);
+    const hr = await page.$eval('figure.plot[data-plot="hr"]', (f) => ({
+      x: JSON.parse(f.dataset.xRange), direction: f.dataset.xDirection, ticks: JSON.parse(f.dataset.xTicks),
+      labels: JSON.parse(f.dataset.labels), points: JSON.parse(f.dataset.points), series: JSON.parse(f.dataset.series),
+    }));
+    const sampleStars = readFileSync(join(root, 'examples/stars.toml'), 'utf8')
+      .match(/^name = "([^"]+)"/gm).map((line) => line.slice(8, -1));
+    const coolest = 3000;
+    const hottest = 13400;
+    check(hr.direction === '-1' && hr.x[0] < coolest && hr.x[0] > coolest / 1.5 && hr.x[1] > hottest && hr.x[1] < hottest * 1.5,
+      'plots: the HR diagram\'s temperature axis spans the stars with a margin and decreases to the right', JSON.stringify(hr.x));
+    check(hr.ticks.includes('10,000') && hr.ticks.includes('3,000') && !hr.ticks.includes('100,000'),
+      'plots: the HR diagram\'s temperature ticks are round values within the stars\' range', hr.ticks.join(' '));
+    const named = hr.labels.flatMap((label) => label.split(', '));
+    const unnamed = sampleStars.filter((s) => s !== 'Vega_Alpha_Lyr' && !named.includes(s));
+    check(unnamed.length === 0 && hr.labels.includes('Model 0: Vega_Alpha_Lyr'),
+      'plots: every sample star and the model are named on the HR diagram', unnamed.join(' '));
+    check(hr.series[0].startsWith('main sequence') && hr.points[0] > 20, 'plots: the main sequence is drawn', JSON.stringify(hr.points));
+    await page.screenshot({ path: join(shots, 'plots-vega.png'), fullPage: true });
+    await page.click('#tab-report');
+    await page.screenshot({ path: join(shots, 'report-vega.png'), fullPage: true });
+    // A star file through the file picker, modelled in the engine's worker.
+    await page.click('#tab-files');
+    const picker = await page.$('#files-input');
+    await picker.uploadFile(join(root, 'examples/stars.toml'));
+    await page.waitForSelector('#files-loaded:not([hidden])');
+    await page.click('#files-run');
+    await waitFor(page, () => / modelled\.$|error|failed/.test(document.querySelector('#files-status').textContent));
+    const listed = await page.$$eval('#files-stars li', (items) => items.length);
+    check(listed === sampleStars.length, `files: the example star file's ${sampleStars.length} stars are modelled and listed`,
+      `${listed}: ${await page.$eval('#files-status', (s) => s.textContent)}`);
+    await page.screenshot({ path: join(shots, 'files.png'), fullPage: true });
+    check(problems.length === 0, 'page: no console error and no page error', problems.join('; '));
+    await page.close();
+
+    // A phone: the page no wider than the screen, the report's lines whole inside a box that
+    // scrolls sideways, the console's lines whole on rows of at least 80 columns.
+    const phone = await openPage(browser, server.url, { width: 390, height: 844, deviceScaleFactor: 2 });
+    await phone.page.click('#tab-form');
+    await selectSample(phone.page, 'Sirius A Alpha CMa');
+    await phone.page.click('#form-run');
+    await phone.page.waitForSelector('#form-results .result-card', { timeout: 30000 });
+    await phone.page.screenshot({ path: join(shots, 'phone-form.png'), fullPage: true });
+    await phone.page.click('#tab-report');
+    const report = await phone.page.evaluate(() => ({
+      wider: document.documentElement.scrollWidth - window.innerWidth,
+      boxes: [...document.querySelectorAll('#report .report-page')].map((p) => ({
+        scrolls: getComputedStyle(p).overflowX, fits: p.getBoundingClientRect().right <= window.innerWidth + 0.5,
+        longest: Math.max(...p.textContent.split('\n').map((l) => l.length)),
+        whole: p.scrollWidth >= p.clientWidth,
+      })),
+    }));
+    await phone.page.screenshot({ path: join(shots, 'phone-report.png'), fullPage: true });
+    check(report.wider <= 0 && report.boxes.length > 0 && report.boxes.every((b) => b.scrolls === 'auto' && b.fits),
+      'phone: the report\'s pages lie within the screen and scroll sideways inside their boxes', JSON.stringify(report).slice(0, 300));
+    await phone.page.click('#tab-console');
+    await waitFor(phone.page, () => document.querySelector('#console').dataset.waits === '1');
+    const consoleLines = await phone.page.evaluate(() => ({
+      wider: document.documentElement.scrollWidth - window.innerWidth,
+      whole: [...document.querySelectorAll('#console .xterm-rows > div')].some((r) => /Sirius\(Ca\.Ma\.\).*10265K/.test(r.textContent)),
+      scrolls: document.querySelector('#console').scrollWidth > document.querySelector('#console').clientWidth,
+    }));
+    await phone.page.screenshot({ path: join(shots, 'phone-console.png') });
+    check(consoleLines.wider <= 0 && consoleLines.whole && consoleLines.scrolls,
+      'phone: the console keeps the sample table\'s Sirius line whole on one row and scrolls sideways', JSON.stringify(consoleLines));
+    check(phone.problems.length === 0, 'phone: no console error and no page error', phone.problems.join('; '));
+    await phone.page.close();
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const server = await serve(resolve(buildWeb));
+try {
+  for (const name of engines) {
+    engine = name;
+    const shots = join(resolve(artifacts), name);
+    mkdirSync(shots, { recursive: true });
+    try {
+      await testEngine(name, server, shots);
+    } catch (error) {
+      failures += 1;
+      console.log(`FAIL ${name}: the test stopped: ${error.stack ?? error}`);
+    }
+  }
+} finally {
+  await server.close();
+}
+console.log(failures === 0 ? 'engines test: passed' : `engines test: ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
