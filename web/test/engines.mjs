@@ -57,8 +57,8 @@ const CARD_FIELDS = {
   massMsun: 'luminosity_mass_radius/mass_Msun',
   radiusRsun: 'luminosity_mass_radius/radius_Rsun',
   surfaceTemperatureK: 'input/surface_temperature_K',
-  centralTemperatureK: 'central_conditions/temperature_K',
-  lifetimeYr: 'luminosity_mass_radius/lifetime_yr',
+  centralTemperatureK: 'fusion_state/central_temperature_final_K',
+  lifetimeYr: 'luminosity_mass_radius/main_sequence_lifetime_yr',
   fitLuminosityLsun: 'fusion_luminosities/pp_chiu_screened_Lsun',
   fitLeastErrorLsun: 'fit/least_error_Lsun',
 };
