@@ -18,7 +18,10 @@ int runclassic();
 // or star files some of whose stars were skipped under --on-error=skip).
 int runcommandline(int argc, char** argv);
 
-// The number of cores this process may run on (at least 1).
+// The most workers worth starting: the cores this process may run on, less the one that the
+// thread handing results on needs once there are more than two (at least 1). A worker more than
+// that leaves the output thread without a core of its own whenever it must run, and the rate of
+// a call then swings by half from one run to the next.
 unsigned usablecores();
 
 // A stream of items worked on several threads and handed on in their order. Each item lives in

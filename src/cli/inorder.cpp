@@ -25,11 +25,11 @@ unsigned usablecores() {
     if (allowed > 0 && (cores == 0 || static_cast<unsigned>(allowed) < cores))
       cores = static_cast<unsigned>(allowed);
   }
-  return std::max(1u, cores);
+  return cores > 2 ? cores - 1 : std::max(1u, cores);
 }
 
 std::size_t orderedwindow(unsigned threads) {
-  return std::max<std::size_t>(64, 8 * static_cast<std::size_t>(threads));
+  return std::max<std::size_t>(256, 128 * static_cast<std::size_t>(threads));
 }
 
 namespace {
