@@ -97,7 +97,8 @@ int runcommandline(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", errortext(e).c_str());
     std::fprintf(stderr, "quelmar: %zu error%s in star files; nothing was modelled\n",
                  list.errors.size(), list.errors.size() == 1 ? "" : "s");
-    return 3;
+    // Memory running out is no fault of the files: the status of a failure, not of bad input.
+    return list.outofmemory ? 1 : 3;
   }
   if (list.stars.empty()) {
     std::fprintf(stderr, "quelmar: the star files hold no star\n");

@@ -1,17 +1,13 @@
 // The chemistry of a model (a preset, custom X, Y, Z with a CNO fraction, or a mode of the mu
 // fit) and the summary of everything entered for it.
 #include "console/console.h"
+#include "describe/describe.h"
 #include "entry/questions.h"
-#include "physics/physics.h"
 #include "state/state.h"
 
 namespace quelmar {
 
 namespace {
-
-const double metalscoefficient = 0.5;  // heavy-element coefficient of mu: ordinary metals
-const double ironcoefficient = 0.48214;
-const double uraniumcoefficient = 0.391;
 
 void printmenu(console& con, int i) {
   say(con, "\nMOLECULAR WEIGHT & CHEMISTRY ENTRY - model=%d.\n", i);
@@ -40,28 +36,15 @@ void printmenu(console& con, int i) {
   say(con, "         so that the core is made of H + He + Z_U238 : ");
 }
 
-// A preset composition with the default CNO fraction.
-void setpreset(description& m, double x, double y, double z) {
-  m.chem.x = x;
-  m.chem.y = y;
-  m.chem.z = z;
-  m.chem.mu = molecularweight(x, y, z, metalscoefficient);
-  m.chem.xcno = xcno;
-}
-
 // Z of a mu-fitting mode, whose X, Y and mu are only the fit's starting point.
-bool askfitstart(console& con, description& m, double coefficient) {
+bool askfitstart(console& con, description& m, short varymu) {
   for (;;) {
     say(con, "Enter Z, default = 0.02 : ");
     const Reading reading = readreal(con);
     if (reading == Reading::ended) return false;
     if (reading == Reading::outofrange) continue;
-    if (con.d < 1.0) {
-      m.chem.z = con.d;
-      m.chem.y = 0.001;
-      m.chem.x = 1 - m.chem.z - 0.001;
-      m.chem.mu = molecularweight(m.chem.x, m.chem.y, m.chem.z, coefficient);
-      m.chem.xcno = xcno;
+    if (fitzaccepted(con.d)) {
+      m.chem = fitstart(con.d, varymu);
       return true;
     }
     say(con, "Z >= 1.0. Try again.\n");
@@ -79,7 +62,7 @@ bool askcustom(console& con, description& m) {
     xx = con.d;
     m.chem.x = xx;
     say(con, "\nEntered X = %f.\n", xx);
-    if (xx >= 0 && xx <= 1) break;
+    if (customxaccepted(xx)) break;
     say(con, "Domain error: X must be <= 1.0.\n");
   }
   for (;;) {
@@ -91,8 +74,8 @@ bool askcustom(console& con, description& m) {
     m.chem.y = yy;
     say(con, "Heavy element abundance Z = 1.0 - X - Y = %f.\n", 1 - xx - yy);
     m.chem.z = 1 - xx - yy;
-    m.chem.mu = molecularweight(xx, yy, m.chem.z, metalscoefficient);
-    if (m.chem.z >= 0 && m.chem.z <= 1) break;
+    m.chem.mu = mixturemu(xx, yy, m.chem.z, 0);
+    if (customzaccepted(m.chem.z)) break;
     say(con, "Domain error: must have 0 <= 1.0 - X - Y <= 1.0.\n");
   }
   for (;;) {
@@ -101,7 +84,7 @@ bool askcustom(console& con, description& m) {
     if (reading == Reading::ended) return false;
     if (reading == Reading::outofrange) continue;
     m.chem.xcno = con.d;
-    if (!(m.chem.xcno > m.chem.z)) return true;
+    if (customcnoaccepted(m.chem.xcno, m.chem.z)) return true;
     say(con, "CNO abunduance %f > Z = %f, so try again.\n", m.chem.xcno, m.chem.z);
   }
 }
@@ -118,10 +101,8 @@ bool askchemistry(console& con, int i, description& m) {
     bool answered = true;
     switch (select) {
       case 1:
-        setpreset(m, 0.75, 0.23, 0.02);
-        break;
       case 2:
-        setpreset(m, 0.63, 0.35, 0.02);
+        m.chem = presetcomposition(chemistrypresets[select - 1]);
         break;
       case 3:
         answered = askcustom(con, m);
@@ -130,9 +111,8 @@ bool askchemistry(console& con, int i, description& m) {
       case 5:
       case 6: {
         // Modes 1, 2, 3 of the fit count Z as ordinary metals, as iron, as uranium-238.
-        const double coefficients[3] = {metalscoefficient, ironcoefficient, uraniumcoefficient};
         m.varymu = static_cast<short>(select - 3);
-        answered = askfitstart(con, m, coefficients[select - 4]);
+        answered = askfitstart(con, m, m.varymu);
         break;
       }
       default:

@@ -32,7 +32,7 @@ bool askstructure(console& con, description& m) {
     short starbrand = 0;
     if (!readchoice(con, starbrand)) return false;
     say(con, "\nEntered %d.\n", starbrand);
-    if (starbrand >= 0 && starbrand <= 2) {
+    if (structurecodeaccepted(starbrand)) {
       m.starform = starbrand;
       return true;
     }

@@ -1,19 +1,13 @@
 // The distance menu of a model: light-years, parsecs, parallax or AU, each shown in the other
 // units; only the distance in light-years is kept.
-#include <cmath>
-
 #include "console/console.h"
+#include "describe/describe.h"
 #include "entry/questions.h"
 #include "state/state.h"
 
 namespace quelmar {
 
 namespace {
-
-// A distance the later computation can use: finite and positive, light-years.
-bool usable(double ly) {
-  return std::isfinite(ly) && ly > 0;
-}
 
 // Menu choice 1..5 of model i. False at end of input.
 bool askunit(console& con, int i, short& select) {
@@ -48,7 +42,7 @@ bool askunitvalue(console& con, const char* prompt, const char* refusal,
     if (reading == Reading::outofrange) continue;
     typed = con.d;
     dist = convert(typed);
-    if (typed > 0 && usable(dist.ly)) return true;
+    if (usabledistance(typed, dist)) return true;
     say(con, refusal, con.value);
   }
 }
@@ -112,50 +106,6 @@ bool askastrounits(console& con, int i, description& m) {
 }
 
 }  // namespace
-
-distances fromlightyears(double ly) {
-  distances dist;
-  dist.ly = ly;
-  dist.pc = ly / lyperpc;
-  dist.dmeters = ly * scale;
-  double parallax = au / (ly * scale);
-  parallax = degperrad * parallax;
-  dist.parallax = parallax * 60 * 60;
-  return dist;
-}
-
-distances fromparsecs(double pc) {
-  distances dist;
-  dist.pc = pc;
-  dist.ly = lyperpc * pc;
-  dist.dmeters = scale * dist.ly;
-  double parallax = au / (dist.ly * scale);
-  parallax = parallax * degperrad;
-  dist.parallax = parallax * 60 * 60;
-  return dist;
-}
-
-distances fromparallax(double arcseconds) {
-  distances dist;
-  dist.parallax = arcseconds;
-  double parallax = arcseconds / 3600;  // degrees
-  parallax = radperdeg * parallax;      // radians
-  dist.dmeters = au / parallax;
-  dist.ly = dist.dmeters / scale;
-  dist.pc = dist.ly / lyperpc;
-  return dist;
-}
-
-distances fromastrounits(double astrounits) {
-  distances dist;
-  dist.dmeters = astrounits * au;
-  double parallax = au / dist.dmeters;
-  parallax = parallax * degperrad;
-  dist.parallax = parallax * 3600;
-  dist.ly = dist.dmeters / scale;
-  dist.pc = dist.ly / lyperpc;
-  return dist;
-}
 
 DistanceEnd askdistance(console& con, int i, description& m) {
   short select = 0;

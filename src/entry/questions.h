@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "describe/describe.h"
 #include "state/state.h"
 
 namespace quelmar {
@@ -13,24 +14,6 @@ enum class DistanceEnd {
   stopped,     // the user chose to stop entry (choice 5)
   inputended,  // standard input ended
 };
-
-// One distance in every unit the dialogue shows: light-years, parsecs, metres and the parallax
-// in arc-seconds.
-struct distances {
-  double ly;
-  double pc;
-  double dmeters;
-  double parallax;
-};
-
-// The distance of ly light-years, pc parsecs, a parallax of arcseconds, or astrounits AU, in
-// all four units. The products and quotients are formed in the dialogue's own order, since the
-// printed digits depend on it; 3.26, scale and au are approximate, so the conversions are not
-// exactly inverse.
-distances fromlightyears(double ly);
-distances fromparsecs(double pc);
-distances fromparallax(double arcseconds);
-distances fromastrounits(double astrounits);
 
 // The questions of model i, each storing its answer in m and printing to con.
 // Distance menu and the conversion of the chosen unit into light-years.

@@ -1,8 +1,8 @@
 // The spectral letter, subtype and luminosity class of a model, and the surface temperature
 // looked up for them.
 #include "console/console.h"
+#include "describe/describe.h"
 #include "entry/questions.h"
-#include "spectral/spectral.h"
 #include "state/state.h"
 
 namespace quelmar {
@@ -34,17 +34,12 @@ char spectralletter(const char* spectstring) {
   }
 }
 
-// The luminosity classes in menu order, with their echo and the code stored for them. Menu
-// order is not code order: the codes are those the temperature lookup and the report know
-// (1 giant, 2 dwarf, ...).
-struct luminosityclass {
-  const char* echo;
-  short code;
-};
-const luminosityclass classes[8] = {
-    {" I, supergiant.\n", 3},  {" II, bright giant.\n", 8},          {" III, giant.\n", 1},
-    {" IV subgiant.\n", 4},    {" ZAMS V, zero-age main seq.\n", 5}, {" VI, subdwarf.\n", 6},
-    {" VII, whitedwarf\n", 7}, {" V, dwarf or regular.\n", 2},
+// The echo of each luminosity class in menu order; the code stored for a choice is
+// menuclasscode's.
+const char* const classechoes[8] = {
+    " I, supergiant.\n",  " II, bright giant.\n",          " III, giant.\n",
+    " IV subgiant.\n",    " ZAMS V, zero-age main seq.\n", " VI, subdwarf.\n",
+    " VII, whitedwarf\n", " V, dwarf or regular.\n",
 };
 
 bool accepted(char spect) {
@@ -95,7 +90,7 @@ bool asksubtype(console& con, description& m, double& dspectnum) {
     if (reading == Reading::outofrange) continue;
     dspectnum = con.d;
     say(con, "\nEntered %2.1f.\n", dspectnum);
-    if (dspectnum >= 0.0 && dspectnum <= 10.0) {
+    if (subtypeaccepted(dspectnum)) {
       m.sp.spectnumber = dspectnum;
       return true;
     }
@@ -126,8 +121,8 @@ bool askclass(console& con, int i, description& m, short& spectclass) {
       } else {
         say(con, "\nNow spectral type = %c%2.1f", m.sp.spectcode, g);
       }
-      say(con, "%s", classes[xspectclass - 1].echo);
-      spectclass = classes[xspectclass - 1].code;
+      say(con, "%s", classechoes[xspectclass - 1]);
+      spectclass = menuclasscode(xspectclass);
       return true;
     }
     say(con, "\n Domain Error: Spectral class must be 1-8 above.\n");
@@ -151,15 +146,13 @@ bool askspectraltype(console& con, int i, description& m) {
   if (!askclass(con, i, m, spectclass)) return false;
   m.sp.classification = spectclass;
   m.sp.equiv = 0;
-  m.sp.surftemp = templookup2(spect, dspectnum, spectclass);
-  m.surfacetemp = m.sp.surftemp;
-  if (m.sp.surftemp == 0) {
-    // The giants' table has no value for this type: the main-sequence one stands in, and the
-    // model keeps its giant tag.
+  const surfacetemperature t = surfacetemperatureof(spect, dspectnum, spectclass);
+  // Where the giants' table has no value for the type, the main-sequence one stands in, and the
+  // model keeps its giant tag.
+  if (t.mainsequencefallback)
     say(con, "This temp undefined for giants [III]. Use default [2 for V].\n");
-    m.sp.surftemp = templookup2(spect, dspectnum, 2);
-    m.surfacetemp = m.sp.surftemp;
-  }
+  m.sp.surftemp = t.kelvin;
+  m.surfacetemp = t.kelvin;
   say(con, "Surface_temp[spectype] of star = %e Kelvin.\n", m.sp.surftemp);
   return true;
 }

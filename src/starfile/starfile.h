@@ -32,10 +32,13 @@ struct starerror {
 // character of the message (from a quoted value) is written as an escape such as \n.
 std::string errortext(const starerror& e);
 
-// What the star files of one call hold: their stars in file order, and every error found.
+// What the star files of one call hold: their stars in file order, and every error found. Every
+// error is told, but for syntax errors, of which one star's first 100 are told and then a line
+// that says more were found.
 struct starlist {
   std::vector<star> stars;
   std::vector<starerror> errors;
+  bool outofmemory = false;  // a file could not be read for want of memory (one of the errors)
 };
 
 // Reads the star file text named file: appends its stars to into.stars and every error it finds

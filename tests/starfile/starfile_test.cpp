@@ -192,13 +192,13 @@ TEST(StarFile, MistakesAreToldAtTheirLineAndColumn) {
       {with("\"G2 V\"", "\"G11 V\""),
        "s.toml:5:8: spectral type \"G11 V\": the subtype must be in the range 0 through 10"},
       {with("\"G2 V\"", "\"G V\""),
-       "s.toml:5:8: spectral type \"G V\" has no subtype: write it as in \"G2 V\""},
+       "s.toml:5:8: spectral type \"G V\": it has no subtype: write it as in \"G2 V\""},
       {with("\"G2 V\"", "\"g2 V\""),
        "s.toml:5:8: spectral type \"g2 V\": the letter is written as a capital, \"G2 V\""},
       {with("\"G2 V\"", "\"Q2 V\""),
-       "s.toml:5:8: spectral type \"Q2 V\" must begin with its letter O, B, A, F, G, K or M"},
+       "s.toml:5:8: spectral type \"Q2 V\": it must begin with its letter O, B, A, F, G, K or M"},
       {with("\"G2 V\"", "\"G2,5 V\""),
-       "s.toml:5:8: spectral type \"G2,5 V\" has a comma where the subtype's decimal point "
+       "s.toml:5:8: spectral type \"G2,5 V\": it has a comma where the subtype's decimal point "
        "belongs"},
       // A line reading [[star]] inside a multi-line string is text, not a new star; the
       // message stays one line.

@@ -1,0 +1,484 @@
+// Spectral types in MK notation as catalogues write them, read into the dialogue's letter,
+// subtype and class code, with a note of what the reading did or the reason it was refused.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "spectral/spectral.h"
+
+namespace quelmar {
+namespace {
+
+// What a reading did beyond reading the type as written, one bit each.
+enum : unsigned {
+  rangemean = 1u << 0,
+  firstclass = 1u << 1,
+  primary = 1u << 2,
+  hydrogentype = 1u << 3,
+  classassumed = 1u << 4,
+  subtypeassumed = 1u << 5,
+  marksdropped = 1u << 6,
+};
+
+// The note's parts in the order they are joined, by "; ".
+struct notepart {
+  unsigned bit;
+  const char* text;
+};
+constexpr notepart noteparts[] = {
+    {rangemean, "range mean"},           {firstclass, "first class of a range"},
+    {primary, "primary of a composite"}, {hydrogentype, "hydrogen type of an Am star"},
+    {classassumed, "class assumed V"},   {subtypeassumed, "subtype assumed 5"},
+    {marksdropped, "marks dropped"},
+};
+
+// Luminosity classes as written, longest first where one begins another, with the class used
+// and the dialogue's code for it.
+struct classform {
+  const char* written;
+  const char* name;
+  short code;
+};
+constexpr classform classforms[] = {
+    {"ZAMS", "ZAMS", 5}, {"VII", "VII", 7}, {"VI", "VI", 6}, {"V", "V", 2},   {"IV", "IV", 4},
+    {"III", "III", 1},   {"II", "II", 8},   {"Iab", "I", 3}, {"Ia0", "I", 3}, {"Ia+", "I", 3},
+    {"Ia", "I", 3},      {"Ib", "I", 3},    {"I", "I", 3},   {"0", "I", 3},
+};
+
+// Old notation: a lower-case prefix before the letter gives the class.
+struct prefixform {
+  const char* written;
+  const char* name;
+  short code;
+};
+constexpr prefixform prefixforms[] = {
+    {"sd", "VI", 6},
+    {"d", "V", 2},
+    {"g", "III", 1},
+    {"c", "I", 3},
+};
+
+// Peculiarity and abundance codes after the class, longest first where one begins another;
+// the abundance codes may carry an index ("CN-1", "Ba0.5").
+struct peculiarity {
+  const char* written;
+  bool indexed;
+};
+constexpr peculiarity peculiarities[] = {
+    {"shell", false}, {"comp", false}, {"weak", false}, {"pec", false}, {"var", false},
+    {"nn", false},    {"wl", false},   {"wk", false},   {"e", false},   {"m", false},
+    {"n", false},     {"p", false},    {"s", false},    {"k", false},   {"v", false},
+    {"w", false},     {"f", false},    {"Si", true},    {"Sr", true},   {"Cr", true},
+    {"Eu", true},     {"Hg", true},    {"Mn", true},    {"He", true},   {"Ba", true},
+    {"CN", true},     {"Fe", true},    {"CH", true},    {"Ca", true},
+};
+
+constexpr const char* modelled = "only the letters O, B, A, F, G, K and M are modelled";
+
+bool isdigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isupper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool ismark(char c) {
+  return c == ':' || c == '?' || c == '(' || c == ')';
+}
+bool isletter(char c) {
+  return c != '\0' && std::strchr("OBAFGKM", c) != nullptr;
+}
+
+bool startswith(std::string_view s, std::size_t at, const char* word) {
+  const std::size_t n = std::strlen(word);
+  return s.size() - at >= n && s.compare(at, n, word) == 0;
+}
+
+std::string quoted(std::string_view part) {
+  std::string q = "\"";
+  q.append(part.data(), part.size());
+  q += '"';
+  return q;
+}
+
+// The text from at to the end, without the blanks at its end.
+std::string_view rest(std::string_view s, std::size_t at) {
+  std::string_view r = s.substr(at);
+  while (!r.empty() && r.back() == ' ')
+    r.remove_suffix(1);
+  return r;
+}
+
+// A reading in progress: the text of one component, the position reached and the notes.
+struct reader {
+  std::string_view s;
+  std::size_t at = 0;
+  unsigned notes = 0;
+
+  char peek() const { return at < s.size() ? s[at] : '\0'; }
+  char peek(std::size_t ahead) const { return at + ahead < s.size() ? s[at + ahead] : '\0'; }
+  bool atend() const { return at >= s.size(); }
+
+  // Blanks and uncertainty marks between the parts of a type; the marks are noted.
+  void skip() {
+    while (at < s.size() && (s[at] == ' ' || ismark(s[at]))) {
+      if (s[at] != ' ') notes |= marksdropped;
+      ++at;
+    }
+  }
+};
+
+// A class written at r's position, or nullptr; the position moves past it and past a
+// subdivision "a", "b" or "ab" ("IIIb", "Va").
+const classform* readclass(reader& r) {
+  for (const classform& c : classforms) {
+    if (startswith(r.s, r.at, c.written)) {
+      r.at += std::strlen(c.written);
+      if (startswith(r.s, r.at, "ab")) {
+        r.at += 2;
+      } else if (r.peek() == 'a' || r.peek() == 'b') {
+        ++r.at;
+      }
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+// The number at r's position: digits with an optional decimal part. Returns false when
+// there is none; a comma in the decimal point's place sets comma.
+bool readnumber(reader& r, double& value, bool& comma) {
+  const std::size_t start = r.at;
+  while (isdigit(r.peek()))
+    ++r.at;
+  if (r.at == start) return false;
+  if (r.peek() == '.' && isdigit(r.peek(1))) {
+    r.at += 1;
+    while (isdigit(r.peek()))
+      ++r.at;
+  } else if (r.peek() == ',' && isdigit(r.peek(1))) {
+    comma = true;
+  }
+  std::from_chars(r.s.data() + start, r.s.data() + r.at, value);
+  return true;
+}
+
+// The reason for a type whose letter is not one of the modelled ones.
+std::string letterreason(std::string_view s, std::size_t at) {
+  const char c = s[at];
+  const std::string part = quoted(rest(s, at));
+  switch (c) {
+    case 'D':
+      return "white dwarf type " + part + " (D...): " + modelled;
+    case 'W':
+      return "Wolf-Rayet type " + part + " (W...): " + modelled;
+    case 'C':
+    case 'R':
+    case 'N':
+      return "carbon star type " + part + " (C, R, N): " + modelled;
+    case 'S':
+      return "S type " + part + " (S...): " + modelled;
+    case 'L':
+    case 'T':
+    case 'Y':
+      return "brown dwarf type " + part + " (L, T, Y): " + modelled;
+    default:
+      return "the type " + part + " must begin with its letter O, B, A, F, G, K or M";
+  }
+}
+
+// The other end of a range at r's position, a "/" or "-" and a subtype of the same letter
+// ("F3/5") or a type of the next letter ("G8/K0"); with withletter the end must carry its letter
+// ("M6e-M8e", "G8III/K0III"). The subtype becomes the mean of the two ends on the first
+// letter's scale, where the next letter's 0 is 10. Returns 1 for a range read, 0 for none (r
+// unchanged) and -1 for a range refused, with reason quoting it from position from.
+int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& subtype,
+             std::string& reason) {
+  if ((r.peek() != '/' && r.peek() != '-') || (r.notes & rangemean) != 0) return 0;
+  reader end = r;
+  ++end.at;
+  const char second = isletter(end.peek()) ? end.peek() : withletter ? '\0' : letter;
+  if (second == '\0') return 0;
+  if (isletter(end.peek())) ++end.at;
+  double last = 0;
+  bool comma = false;
+  if (!isdigit(end.peek()) || !readnumber(end, last, comma) || comma) return 0;
+  const std::string_view range = r.s.substr(from, end.at - from);
+  const char* const order = "OBAFGKM";
+  const auto step = std::strchr(order, second) - std::strchr(order, letter);
+  if (step != 0 && step != 1) {
+    reason = "the range " + quoted(range) + " does not end in the same letter or the next";
+    return -1;
+  }
+  if (last > 10) {
+    reason = "the range " + quoted(range) + " ends beyond subtype 10";
+    return -1;
+  }
+  const double mean = (subtype + (step == 1 ? 10 + last : last)) / 2;
+  if (mean > 10) {
+    reason = "the range " + quoted(range) + " has its mean beyond subtype 10";
+    return -1;
+  }
+  subtype = mean;
+  r.at = end.at;
+  r.notes |= rangemean;
+  return 1;
+}
+
+// A letter and its subtype at r's position, with a range of subtypes ("F3/5", "G8/K0",
+// "M7-8") read as the mean of its ends on the first letter's scale, where the next letter's
+// 0 is 10. On failure reason says why.
+bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string& reason) {
+  letter = r.peek();
+  if (!isletter(letter)) {
+    reason = letterreason(r.s, r.at);
+    return false;
+  }
+  ++r.at;
+  r.skip();
+  bool comma = false;
+  const std::size_t numberat = r.at;
+  if (!readnumber(r, subtype, comma)) {
+    subtype = 5;
+    r.notes |= subtypeassumed;
+    return true;
+  }
+  if (comma) {
+    std::size_t end = r.at + 1;
+    while (end < r.s.size() && isdigit(r.s[end]))
+      ++end;
+    reason = "the subtype " + quoted(r.s.substr(numberat, end - numberat)) +
+             " has a comma where its decimal point belongs";
+    return false;
+  }
+  if (subtype > 10) {
+    reason = "the subtype " + quoted(r.s.substr(numberat, r.at - numberat)) +
+             " must be in the range 0 through 10";
+    return false;
+  }
+  return rangeend(r, numberat, false, letter, subtype, reason) >= 0;
+}
+
+// A component of a type: prefix, letter, subtype, class, then peculiarity codes.
+bool readcomponent(reader& r, mktype& t) {
+  const prefixform* prefix = nullptr;
+  r.skip();
+  for (const prefixform& p : prefixforms) {
+    const std::size_t n = std::strlen(p.written);
+    if (startswith(r.s, r.at, p.written) && isupper(r.peek(n))) {
+      prefix = &p;
+      r.at += n;
+      break;
+    }
+  }
+  const std::size_t typeat = r.at;
+  // Am-star notation: the types of the calcium K line, the hydrogen lines and the metallic
+  // lines; the hydrogen type stands for the star.
+  if (prefix == nullptr && r.peek() == 'k' && isupper(r.peek(1))) {
+    ++r.at;
+    char letter = 0;
+    double subtype = 0;
+    const unsigned notes = r.notes;
+    if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
+    r.notes = notes;
+    r.skip();
+    if (r.peek() != 'h') {
+      t.reason = "the Am-star type " + quoted(rest(r.s, typeat)) +
+                 " has no hydrogen type (h...) after its K-line type";
+      return false;
+    }
+    ++r.at;
+    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason)) return false;
+    r.skip();
+    if (r.peek() == 'm' && isupper(r.peek(1))) {
+      ++r.at;
+      const unsigned hydrogen = r.notes;
+      if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
+      r.notes = hydrogen;
+    }
+    r.notes |= hydrogentype;
+  } else {
+    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason)) return false;
+  }
+  r.skip();
+  const classform* c = readclass(r);
+  if (c != nullptr) {
+    t.classname = c->name;
+    t.classcode = c->code;
+    // A range of classes ("IV/V", "III-IV", "Ia-Iab", "Ia/ab") takes the first written.
+    reader after = r;
+    after.skip();
+    if (after.peek() == '/' || after.peek() == '-') {
+      ++after.at;
+      after.skip();
+      if (readclass(after) != nullptr) {
+        r = after;
+        r.notes |= firstclass;
+      } else if (after.peek() == 'a' || after.peek() == 'b') {
+        after.at += startswith(after.s, after.at, "ab") ? 2 : 1;
+        r = after;
+        r.notes |= firstclass;
+      }
+    }
+  } else if (prefix != nullptr) {
+    t.classname = prefix->name;
+    t.classcode = prefix->code;
+  } else {
+    t.classname = "V";
+    t.classcode = 2;
+    r.notes |= classassumed;
+  }
+  // Peculiarity and abundance codes, with their separators, are read and set aside. The other
+  // end of a range may follow them or the first end's class ("M6e-M8e", "G8III/K0III"); the
+  // class of the first end is kept, unless it had none.
+  for (;;) {
+    const int range = rangeend(r, r.at, true, t.letter, t.subtype, t.reason);
+    if (range < 0) return false;
+    if (range > 0) {
+      const classform* last = readclass(r);
+      if (last != nullptr && (r.notes & classassumed) != 0) {
+        t.classname = last->name;
+        t.classcode = last->code;
+        r.notes &= ~classassumed;
+      } else if (last != nullptr && last->code != t.classcode) {
+        r.notes |= firstclass;
+      }
+      continue;
+    }
+    while (!r.atend() && (r.peek() == ' ' || ismark(r.peek()) || r.peek() == ',' ||
+                          r.peek() == '/' || (r.peek() == '-' && !isdigit(r.peek(1))))) {
+      if (ismark(r.peek())) r.notes |= marksdropped;
+      ++r.at;
+    }
+    if (r.atend()) break;
+    const peculiarity* found = nullptr;
+    for (const peculiarity& p : peculiarities) {
+      if (startswith(r.s, r.at, p.written)) {
+        found = &p;
+        break;
+      }
+    }
+    if (found == nullptr) {
+      t.reason = "cannot read " + quoted(rest(r.s, r.at)) + " in " + quoted(rest(r.s, 0));
+      return false;
+    }
+    r.at += std::strlen(found->written);
+    if (found->indexed) {
+      reader index = r;
+      if (index.peek() == '+' || index.peek() == '-') ++index.at;
+      double value = 0;
+      bool comma = false;
+      if (readnumber(index, value, comma)) r.at = index.at;
+    }
+  }
+  return true;
+}
+
+// Does a second type begin at position at of s: a capital letter, or a prefix before one?
+bool typebegins(std::string_view s, std::size_t at) {
+  while (at < s.size() && s[at] == ' ')
+    ++at;
+  if (at >= s.size()) return false;
+  if (isupper(s[at])) return true;
+  for (const char* p : {"sd", "d", "g", "c", "k"}) {
+    const std::size_t n = std::strlen(p);
+    if (startswith(s, at, p) && at + n < s.size() && isupper(s[at + n])) return true;
+  }
+  return false;
+}
+
+// The end of a composite's first component: the first "+" that is neither an index's sign
+// ("CN+1") nor the class Ia+ at the end of a component.
+std::size_t primaryend(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '+') continue;
+    if (i + 1 < s.size() && (isdigit(s[i + 1]) || s[i + 1] == '.')) continue;
+    if (i >= 2 && s.compare(i - 2, 2, "Ia") == 0 && !typebegins(s, i + 1)) continue;
+    return i;
+  }
+  return s.size();
+}
+
+std::string notetext(unsigned notes) {
+  if (notes == 0) return "exact";
+  std::string text;
+  for (const notepart& p : noteparts) {
+    if ((notes & p.bit) == 0) continue;
+    if (!text.empty()) text += "; ";
+    text += p.text;
+  }
+  return text;
+}
+
+// The reading's type as it is accepted, letter, subtype and class: "A1 V", "F4.5 III".
+std::string acceptedform(const mktype& t) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%c%g %s", t.letter, t.subtype, t.classname.c_str());
+  return buffer;
+}
+
+mktype readtext(std::string_view text) {
+  mktype t{false, 0, 0, 0, {}, {}, {}};
+  std::string_view s = text;
+  while (!s.empty() && s.front() == ' ')
+    s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ')
+    s.remove_suffix(1);
+  if (s.empty()) {
+    t.reason = "no spectral type is given";
+    return t;
+  }
+  reader r;
+  const std::size_t end = primaryend(s);
+  r.s = s.substr(0, end);
+  if (end < s.size()) {
+    if (end == 0 || end + 1 >= s.size()) {
+      t.reason = "cannot read " + quoted(s.substr(end, 1)) + " in " + quoted(s) +
+                 ": a composite's \"+\" stands between two types";
+      return t;
+    }
+    r.notes |= primary;
+  }
+  if (!readcomponent(r, t)) {
+    t.letter = 0;
+    t.subtype = 0;
+    t.classcode = 0;
+    t.classname.clear();
+    return t;
+  }
+  t.ok = true;
+  t.note = notetext(r.notes);
+  return t;
+}
+
+}  // namespace
+
+mktype readmktype(std::string_view text) {
+  mktype t = readtext(text);
+  if (t.ok || text.empty()) return t;
+  // A lower-case letter: suggest the type as it would be accepted with its letter a capital.
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ')
+    ++at;
+  const char c = at < text.size() ? text[at] : '\0';
+  if (c == '\0' || std::strchr("obafgkm", c) == nullptr) return t;
+  if (t.reason.find("must begin with its letter") == std::string::npos) return t;
+  std::string upper(text.substr(at));
+  for (char& u : upper)
+    if (u >= 'a' && u <= 'z') u = static_cast<char>(u - 'a' + 'A');
+  std::string first(text.substr(at));
+  first[0] = upper[0];
+  std::string suggestion;
+  for (const std::string* candidate : {&upper, &first}) {
+    const mktype accepted = readtext(*candidate);
+    if (accepted.ok) {
+      suggestion = acceptedform(accepted);
+      break;
+    }
+  }
+  if (suggestion.empty()) suggestion = std::string(1, upper[0]) + "5 V";
+  t.reason = "the letter " + quoted(text.substr(at, 1)) + " is written as a capital, as in " +
+             quoted(suggestion);
+  return t;
+}
+
+}  // namespace quelmar

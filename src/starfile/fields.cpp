@@ -1,0 +1,320 @@
+// A parsed star file's [[star]] tables read into the fields of a star: each key's TOML form is
+// checked here (a number, text, a unit table, a chemistry table), its meaning by describestar,
+// and each refusal is told at the line and column of the key it names.
+#include <algorithm>
+#include <cmath>
+
+#include "describe/describe.h"
+#include "starfile/reading.h"
+
+namespace quelmar {
+
+namespace {
+
+const char* const starkeys[] = {"name", "distance", "magnitude", "type", "structure", "chemistry"};
+constexpr int nkeys = 6;
+const char keylist[] = "name, distance, magnitude, type, structure and chemistry";
+
+// The forms a chemistry takes in a star file: each preset's name, a custom table or a fit.
+std::string chemistryforms() {
+  std::string forms;
+  for (const chemistrypreset& p : chemistrypresets)
+    forms += std::string("\"") + p.name + "\", ";
+  return forms +
+         "{ X = 0.70, Y = 0.28, CNO = 0.01 } or { fit = \"metals\", Z = 0.02 } (fit also "
+         "\"iron\" or \"U-238\")";
+}
+
+// The field a refusal names, without its part: "chemistry" of "chemistry.X".
+std::string_view topfield(std::string_view field) {
+  return field.substr(0, field.find('.'));
+}
+
+// The checks of one part's stars, collecting errors.
+struct checker {
+  const std::string& file;
+  std::vector<starerror>& errors;
+  int lineoffset;  // the lines of the file before the part being checked
+
+  // Of the star being read: where each field was given, and the fields whose TOML form was
+  // already told as wrong, whose meaning is then not judged.
+  std::vector<std::pair<std::string, toml::source_position>> places;
+  std::vector<std::string> told;
+
+  void error(const toml::source_position& at, std::string message) {
+    errors.push_back({file, static_cast<int>(at.line) + lineoffset, static_cast<int>(at.column),
+                      std::move(message)});
+  }
+  void error(const toml::node& at, std::string message) {
+    error(at.source().begin, std::move(message));
+  }
+  void place(const std::string& field, const toml::node& node) {
+    places.emplace_back(field, node.source().begin);
+  }
+  bool fail(const std::string& field) {
+    told.push_back(field);
+    return false;
+  }
+
+  // The number node holds, finite; false (with its error) for anything else.
+  bool number(const toml::node& node, const std::string& what, double& value) {
+    if (const auto* i = node.as_integer()) {
+      value = static_cast<double>(i->get());
+      return true;
+    }
+    if (const auto* f = node.as_floating_point()) {
+      value = f->get();
+      if (std::isfinite(value)) return true;
+      error(node, what + " must be a finite number");
+      return false;
+    }
+    if (const auto* s = node.as_string()) {
+      error(node, misquotednumber(what, s->get()));
+      return false;
+    }
+    error(node, what + " must be a number");
+    return false;
+  }
+
+  bool text(const toml::node& node, const std::string& what, std::string& value) {
+    if (const auto* s = node.as_string()) {
+      value = s->get();
+      return true;
+    }
+    error(node, what + " is text and goes in quotes");
+    return false;
+  }
+
+  bool distance(const toml::node& node, starfields& f) {
+    const toml::table* t = node.as_table();
+    if (t == nullptr) {
+      error(node,
+            "distance needs its unit: distance = { light-years = 8.6 }, or parsecs, parallax "
+            "(arc-seconds) or au");
+      return false;
+    }
+    if (t->empty()) {
+      error(node, "distance has no value: give one of light-years, parsecs, parallax or au");
+      return false;
+    }
+    bool ok = true;
+    int units = 0;
+    // toml++ keeps a table's keys sorted; they are taken here in the order they were written.
+    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+    for (auto&& [key, value] : *t)
+      entries.emplace_back(&key, &value);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      const toml::source_position& p = a.first->source().begin;
+      const toml::source_position& q = b.first->source().begin;
+      return p.line != q.line ? p.line < q.line : p.column < q.column;
+    });
+    for (const auto& [keyp, valuep] : entries) {
+      const toml::key& key = *keyp;
+      const toml::node& value = *valuep;
+      const std::string_view unit = key.str();
+      distanceunit u = distanceunit::lightyears;
+      if (unit == "light-years") {
+        u = distanceunit::lightyears;
+      } else if (unit == "parsecs") {
+        u = distanceunit::parsecs;
+      } else if (unit == "parallax") {
+        u = distanceunit::parallax;
+      } else if (unit == "au") {
+        u = distanceunit::au;
+      } else {
+        error(key.source().begin, "unknown distance unit " + quoted(unit) +
+                                      " (light-years, parsecs, parallax in arc-seconds or au)");
+        ok = false;
+        continue;
+      }
+      if (++units > 1) {
+        error(key.source().begin, "distance gives one unit, not two");
+        ok = false;
+        continue;
+      }
+      double typed = 0;
+      if (!number(value, "distance in " + std::string(unit), typed)) {
+        ok = false;
+        continue;
+      }
+      f.hasdistance = true;
+      f.distance = typed;
+      f.unit = u;
+      place("distance", value);
+    }
+    return ok && units == 1;
+  }
+
+  // The keys of a chemistry table: each known once, none missing.
+  bool chemistrykeys(const toml::table& t, const char* const* names, int count,
+                     const toml::node* (&found)[3]) {
+    bool ok = true;
+    for (auto&& [key, value] : t) {
+      bool known = false;
+      for (int j = 0; j < count; ++j) {
+        if (key.str() == names[j]) {
+          found[j] = &value;
+          known = true;
+        }
+      }
+      if (!known) {
+        std::string list;
+        for (int j = 0; j < count; ++j)
+          list += (j == 0 ? "" : j + 1 == count ? " and " : ", ") + std::string(names[j]);
+        error(key.source().begin,
+              "unknown key " + quoted(key.str()) + " in this chemistry (it has " + list + ")");
+        ok = false;
+      }
+    }
+    for (int j = 0; j < count; ++j) {
+      if (found[j] == nullptr) {
+        error(t, "this chemistry has no " + std::string(names[j]));
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  bool chemistry(const toml::node& node, starfields& f) {
+    if (const auto* s = node.as_string()) {
+      f.chemistry = chemistrykind::preset;
+      f.preset = s->get();
+      return true;
+    }
+    const toml::table* t = node.as_table();
+    if (t == nullptr) {
+      error(node, "chemistry is " + chemistryforms());
+      return false;
+    }
+    if (t->contains("fit")) {
+      const char* const names[] = {"fit", "Z"};
+      const toml::node* found[3] = {};
+      if (!chemistrykeys(*t, names, 2, found)) return false;
+      f.chemistry = chemistrykind::fit;
+      place("chemistry.fit", *found[0]);
+      place("chemistry.Z", *found[1]);
+      bool ok = true;
+      if (!text(*found[0], "fit", f.fit)) ok = fail("chemistry.fit");
+      if (!number(*found[1], "Z", f.z)) ok = fail("chemistry.Z");
+      return ok;
+    }
+    const char* const names[] = {"X", "Y", "CNO"};
+    const toml::node* found[3] = {};
+    if (!chemistrykeys(*t, names, 3, found)) return false;
+    f.chemistry = chemistrykind::custom;
+    place("chemistry.X", *found[0]);
+    place("chemistry.Y", *found[1]);
+    place("chemistry.CNO", *found[2]);
+    // Each of the three is checked, so that every one that is not a number is told.
+    const bool xnumber = number(*found[0], "X", f.x);
+    const bool ynumber = number(*found[1], "Y", f.y);
+    const bool cnonumber = number(*found[2], "CNO", f.cno);
+    return xnumber && ynumber && cnonumber;
+  }
+
+  // The form of key index's value, into f; false when it was told as wrong.
+  bool field(int index, const toml::node& value, starfields& f) {
+    switch (index) {
+      case 0:
+        return text(value, "name", f.name);
+      case 1:
+        return distance(value, f);
+      case 2:
+        f.hasmagnitude = number(value, "magnitude", f.magnitude);
+        return f.hasmagnitude;
+      case 3:
+        f.hastype = text(value, "type", f.type);
+        return f.hastype;
+      case 4:
+        return number(value, "structure", f.structure);
+      default:
+        return chemistry(value, f);
+    }
+  }
+
+  // One [[star]] table; lost holds the keys of its lines that did not parse, which are not told
+  // as missing. Appends the star when it is free of errors.
+  void onestar(const toml::table& t, const std::vector<std::string>& lost,
+               std::vector<star>& stars) {
+    const std::size_t errorsbefore = errors.size();
+    starfields f;
+    places.clear();
+    told.clear();
+    bool present[nkeys] = {};
+    bool complete = true;
+    for (auto&& [key, value] : t) {
+      const std::string_view k = key.str();
+      int index = -1;
+      for (int j = 0; j < nkeys; ++j) {
+        if (k == starkeys[j]) index = j;
+      }
+      if (index < 0) {
+        error(key.source().begin, "unknown key " + quoted(k) + " (a star has " + keylist + ")");
+        continue;
+      }
+      present[index] = true;
+      if (places.end() == std::find_if(places.begin(), places.end(),
+                                       [&](const auto& p) { return p.first == starkeys[index]; }))
+        place(starkeys[index], value);
+      if (!field(index, value, f)) fail(starkeys[index]);
+    }
+    for (int j = 0; j < nkeys; ++j) {
+      if (present[j]) continue;
+      complete = false;
+      fail(starkeys[j]);
+      if (std::find(lost.begin(), lost.end(), starkeys[j]) == lost.end())
+        error(t, std::string("this star has no ") + starkeys[j]);
+    }
+    const starreading reading = describestar(f);
+    for (const refusal& r : reading.refusals) {
+      const std::string_view top = topfield(r.field);
+      const bool judged = std::none_of(
+          told.begin(), told.end(), [&](const std::string& s) { return s == r.field || s == top; });
+      if (!judged) continue;
+      // The refusal is told where its field was last given, or else where its key was.
+      toml::source_position at = t.source().begin;
+      bool exact = false;
+      for (const auto& [field, position] : places) {
+        if (field == r.field) {
+          at = position;
+          exact = true;
+        } else if (field == top && !exact) {
+          at = position;
+        }
+      }
+      if (r.field == "chemistry" && f.chemistry == chemistrykind::preset) {
+        error(at, "unknown chemistry \"" + excerpt(f.preset) + "\": it is " + chemistryforms());
+      } else {
+        error(at, r.message);
+      }
+    }
+    if (complete && errors.size() == errorsbefore)
+      stars.push_back({reading.in, file, static_cast<int>(t.source().begin.line) + lineoffset});
+  }
+};
+
+}  // namespace
+
+void readtables(const toml::table& root, const std::string& file, int lineoffset,
+                const std::vector<std::string>& lost, std::vector<starerror>& errors,
+                std::vector<star>& stars, int& tables) {
+  checker check = {file, errors, lineoffset, {}, {}};
+  for (auto&& [key, value] : root) {
+    if (key.str() != "star") {
+      check.error(key.source().begin,
+                  "unknown key " + quoted(key.str()) + ": a star file holds [[star]] tables");
+      continue;
+    }
+    const toml::array* list = value.as_array();
+    if (list == nullptr || !list->is_array_of_tables()) {
+      check.error(value, "each star is a [[star]] table");
+      continue;
+    }
+    for (const toml::node& n : *list) {
+      ++tables;
+      check.onestar(*n.as_table(), lost, stars);
+    }
+  }
+}
+
+}  // namespace quelmar

@@ -1,0 +1,184 @@
+// The MK-notation reader against the readings and refusals tables of docs/spectral-types.md,
+// which the test reads, so that the documentation and the reader cannot drift apart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "spectral/spectral.h"
+
+namespace quelmar {
+namespace {
+
+// The cells of each row of the table that follows the heading; a cell's text between backticks
+// is taken as it stands, blanks included.
+std::vector<std::vector<std::string>> doctable(const std::string& heading) {
+  std::ifstream doc(std::string(QUELMAR_TEST_DATA) + "/../docs/spectral-types.md");
+  EXPECT_TRUE(doc) << "docs/spectral-types.md cannot be opened";
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  bool within = false;
+  while (std::getline(doc, line)) {
+    if (line.rfind("## ", 0) == 0) within = line == heading;
+    if (!within || line.rfind("| ", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::size_t at = 1;
+    while (at < line.size()) {
+      const std::size_t bar = line.find(" |", at);
+      if (bar == std::string::npos) break;
+      std::string cell = line.substr(at + 1, bar - at - 1);
+      if (cell.size() >= 2 && cell.front() == '`' && cell.back() == '`')
+        cell = cell.substr(1, cell.size() - 2);
+      cells.push_back(cell);
+      at = bar + 2;
+    }
+    rows.push_back(cells);
+  }
+  if (!rows.empty()) rows.erase(rows.begin());  // the column names
+  return rows;
+}
+
+std::string subtypetext(double subtype) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", subtype);
+  return buffer;
+}
+
+TEST(MkType, ReadsEveryRowOfTheDocumentedReadings) {
+  const auto rows = doctable("## Readings");
+  ASSERT_FALSE(rows.empty()) << "no readings table in docs/spectral-types.md";
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 6u) << row[0];
+    const mktype t = readmktype(row[0]);
+    SCOPED_TRACE("input \"" + row[0] + "\"");
+    ASSERT_TRUE(t.ok) << t.reason;
+    EXPECT_EQ(std::string(1, t.letter), row[1]);
+    EXPECT_EQ(subtypetext(t.subtype), row[2]);
+    EXPECT_EQ(t.classname, row[3]);
+    EXPECT_EQ(std::to_string(t.classcode), row[4]);
+    EXPECT_EQ(t.note, row[5]);
+    EXPECT_TRUE(t.reason.empty()) << t.reason;
+  }
+}
+
+TEST(MkType, RefusesEveryRowOfTheDocumentedRefusalsWithItsReason) {
+  const auto rows = doctable("## Refusals");
+  ASSERT_FALSE(rows.empty()) << "no refusals table in docs/spectral-types.md";
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 2u) << row[0];
+    const mktype t = readmktype(row[0]);
+    SCOPED_TRACE("input \"" + row[0] + "\"");
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.reason, row[1]);
+  }
+}
+
+// The subtype's value is the decimal written, rounded once, and a range's mean is computed from
+// those values, so the temperature lookup sees the same number the dialogue would.
+TEST(MkType, SubtypesAreTheDecimalsWrittenAndRangeMeansOfThem) {
+  const struct {
+    const char* input;
+    double subtype;
+  } cases[] = {
+      {"K2.25III", 2.25},
+      {"B0.7V", 0.7},
+      {"F3.3/3.6V", (3.3 + 3.6) / 2},
+      {"A9.5/F0.1", (9.5 + (10 + 0.1)) / 2},
+      {"M0", 0},
+      {"M10", 10},
+      {"G9/K1", 10},
+  };
+  for (const auto& c : cases) {
+    const mktype t = readmktype(c.input);
+    ASSERT_TRUE(t.ok) << c.input << ": " << t.reason;
+    EXPECT_EQ(t.subtype, c.subtype) << c.input;
+  }
+}
+
+// A refused lower-case type suggests the accepted form of the same type, and that form is
+// read; the suggestion is never itself refused.
+TEST(MkType, ALowerCaseLetterSuggestsAFormThatIsAccepted) {
+  for (const char* input : {"a1v", "g2", "k0iii", "m5.5ve", "b9/a0", "f5 iv-v", "a0vn", "ozzz"}) {
+    const mktype t = readmktype(input);
+    ASSERT_FALSE(t.ok) << input;
+    const std::string mark = "as in \"";
+    const std::size_t at = t.reason.find(mark);
+    ASSERT_NE(at, std::string::npos) << input << ": " << t.reason;
+    const std::string suggestion =
+        t.reason.substr(at + mark.size(), t.reason.size() - at - mark.size() - 1);
+    const mktype accepted = readmktype(suggestion);
+    EXPECT_TRUE(accepted.ok) << input << " suggests \"" << suggestion << "\": " << accepted.reason;
+    EXPECT_EQ(accepted.letter, input[0] - 'a' + 'A') << input;
+  }
+}
+
+// A refusal clears the reading, so no caller can model a refused type by mistake, and a
+// reading leaves no reason behind.
+TEST(MkType, ARefusalCarriesNoReadingAndEmptyTextIsRefused) {
+  for (const char* input : {"", "   ", "+", "+A0", "G2Vx", "DA"}) {
+    const mktype t = readmktype(input);
+    EXPECT_FALSE(t.ok) << input;
+    EXPECT_EQ(t.letter, 0) << input;
+    EXPECT_EQ(t.classcode, 0) << input;
+    EXPECT_TRUE(t.classname.empty()) << input;
+    EXPECT_TRUE(t.note.empty()) << input;
+    EXPECT_FALSE(t.reason.empty()) << input;
+  }
+}
+
+// The first text between double quotes in a reason: the part of the type it refuses.
+std::string quotedpart(const std::string& reason) {
+  const std::size_t open = reason.find('"');
+  if (open == std::string::npos) return {};
+  const std::size_t close = reason.find('"', open + 1);
+  if (close == std::string::npos) return {};
+  return reason.substr(open + 1, close - open - 1);
+}
+
+// A made-up catalogue's types (tools/catalogue_types.py writes them) in the proportions
+// bright-star catalogues show: nearly all of the letters O to M are read, every type of a kind
+// not modelled is refused, and every refusal names a part of the type as written.
+TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
+  std::ifstream mix(std::string(QUELMAR_TEST_DATA) + "/spectral/catalogue-types.tsv");
+  ASSERT_TRUE(mix) << "tests/spectral/catalogue-types.tsv cannot be opened";
+  std::string line;
+  std::getline(mix, line);
+  ASSERT_EQ(line, "kind\ttype");
+  long modelled = 0, read = 0, exotic = 0;
+  while (std::getline(mix, line)) {
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string kind = line.substr(0, tab), type = line.substr(tab + 1);
+    const mktype t = readmktype(type);
+    if (kind == "exotic") {
+      ++exotic;
+      EXPECT_FALSE(t.ok) << type;
+    } else {
+      ASSERT_EQ(kind, "mk") << line;
+      ++modelled;
+      if (t.ok) ++read;
+    }
+    if (t.ok) {
+      EXPECT_NE(std::strchr("OBAFGKM", t.letter), nullptr) << type;
+      EXPECT_TRUE(t.subtype >= 0 && t.subtype <= 10) << type;
+      EXPECT_TRUE(t.classcode >= 1 && t.classcode <= 8) << type;
+      EXPECT_FALSE(t.note.empty()) << type;
+    } else {
+      const std::string part = quotedpart(t.reason);
+      EXPECT_FALSE(part.empty()) << type << ": " << t.reason;
+      EXPECT_NE(type.find(part), std::string::npos) << type << ": " << t.reason;
+    }
+  }
+  ASSERT_GT(modelled, 10000);
+  ASSERT_GT(exotic, 100);
+  EXPECT_GE(static_cast<double>(read), 0.99 * static_cast<double>(modelled))
+      << read << " of " << modelled << " types of the letters O to M read";
+  std::printf("%ld of %ld types of the letters O to M read, %ld of other kinds refused\n", read,
+              modelled, exotic);
+}
+
+}  // namespace
+}  // namespace quelmar
