@@ -2,21 +2,29 @@
 // the one description builder, a run through the computation, and every text the module hands
 // back (the JSON model, the report, the CSV tables) is written by the engine's own writers; the
 // package around this module only reshapes what they give.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#if __has_include("catalogue/catalogue.h")
+#include "catalogue/catalogue.h"
+#define QUELMAR_HAS_CATALOGUE 1
+#endif
 #include "describe/describe.h"
 #include "export/export.h"
 #include "physics/physics.h"
@@ -87,6 +95,7 @@ chemistrykind chemistrynamed(const std::string& kind) {
 starfields fieldsof(const py::dict& d) {
   starfields f;
   if (d.contains("name")) f.name = d["name"].cast<std::string>();
+  if (d.contains("nameblanks")) f.nameblanks = d["nameblanks"].cast<bool>();
   if (d.contains("distance") && !d["distance"].is_none()) {
     f.hasdistance = true;
     f.distance = d["distance"].cast<double>();
@@ -218,6 +227,217 @@ py::tuple readfile(const std::string& path, int threads) {
   return py::make_tuple(stars, errors);
 }
 
+#ifdef QUELMAR_HAS_CATALOGUE
+// ---- Catalogue tables
+
+// How the package wants an output column: a number (a missing one NaN), text, a whole number
+// or a flag (both as numbers here, typed by the package).
+enum columnkind { kindfloat = 0, kindtext = 1, kindint = 2, kindbool = 3 };
+
+// The cells of one CSV record (RFC 4180, as the table writers quote), without its line end.
+void splitcsv(std::string_view row, std::vector<std::string_view>& cells, std::string& scratch) {
+  cells.clear();
+  scratch.clear();
+  scratch.reserve(row.size());
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::size_t i = 0;
+  while (row.size() > 0 && (row.back() == '\n' || row.back() == '\r'))
+    row.remove_suffix(1);
+  for (;;) {
+    const std::size_t start = scratch.size();
+    if (i < row.size() && row[i] == '"') {
+      for (++i; i < row.size(); ++i) {
+        if (row[i] == '"') {
+          if (i + 1 < row.size() && row[i + 1] == '"') {
+            scratch += '"';
+            ++i;
+          } else {
+            ++i;
+            break;
+          }
+        } else {
+          scratch += row[i];
+        }
+      }
+      while (i < row.size() && row[i] != ',')
+        scratch += row[i++];
+    } else {
+      while (i < row.size() && row[i] != ',')
+        scratch += row[i++];
+    }
+    spans.emplace_back(start, scratch.size() - start);
+    if (i >= row.size()) break;
+    ++i;  // the comma
+  }
+  for (const auto& [at, size] : spans)
+    cells.emplace_back(scratch.data() + at, size);
+}
+
+double numberof(std::string_view cell) {
+  if (cell.empty()) return std::nan("");
+  if (cell == "true") return 1;
+  if (cell == "false") return 0;
+  const std::string text(cell);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0' ? v : std::nan("");
+}
+
+// The layout of a table whose header is names, or ValueError with the command line's words.
+tablelayout layoutof(const std::vector<std::string>& names) {
+  tablelayout layout;
+  std::string message;
+  if (!readheader(names, layout, message)) throw py::value_error(message);
+  return layout;
+}
+
+// tablelayout(names) -> (output column names, their sources): the models.csv columns a table
+// with this header gives, and for each the input column it carries (-1 for the model's own).
+py::tuple tablecolumns(const std::vector<std::string>& names) {
+  const tablelayout layout = layoutof(names);
+  std::vector<std::string_view> cells;
+  std::string scratch;
+  const std::string header = tablecsvheaders(layout).models;
+  splitcsv(header, cells, scratch);
+  std::vector<std::string> columns(cells.begin(), cells.end());
+  std::vector<int> sources(columns.size(), -1);
+  // The carried columns follow the row's line, in the layout's order, under their own names.
+  for (std::size_t c = 0; c < layout.carried.size() && c + 1 < columns.size(); ++c) {
+    sources[c + 1] = layout.carried[c];
+    columns[c + 1] = names[static_cast<std::size_t>(layout.carried[c])];
+  }
+  return py::make_tuple(columns, sources);
+}
+
+// modeltable(names, columns, kinds, structure, chemistry, threads) -> dict: every row of the
+// table (column-major text cells) modelled through the catalogue's row door on C++ threads,
+// its models.csv cells parsed into one array (numbers) or list (text) per output column.
+py::dict modeltablecolumns(const std::vector<std::string>& names,
+                           const std::vector<std::vector<std::string>>& columns,
+                           const std::vector<int>& kinds, double structure,
+                           const std::string& chemistry, int threads) {
+  const tablelayout layout = layoutof(names);
+  if (columns.size() != names.size()) throw py::value_error("one column of cells per column name");
+  const std::size_t n = columns.empty() ? 0 : columns[0].size();
+  for (const auto& c : columns) {
+    if (c.size() != n) throw py::value_error("every column holds as many cells");
+  }
+  const std::size_t width = kinds.size();
+  tablesettings settings;
+  settings.structure = structure;
+  settings.chemistry = chemistry;
+  settings.csv = true;
+
+  // The output columns the package names by their header: the name and type as given come
+  // from the row's result itself, not from its spreadsheet-safe CSV text.
+  py::tuple described = tablecolumns(names);
+  const auto outnames = described[0].cast<std::vector<std::string>>();
+  if (outnames.size() != width) throw py::value_error("one kind per output column");
+  int namecolumn = -1, typecolumn = -1, linecolumn = -1;
+  for (std::size_t c = 0; c < width; ++c) {
+    if (outnames[c] == "name" && namecolumn < 0) namecolumn = static_cast<int>(c);
+    if (outnames[c] == "type_given") typecolumn = static_cast<int>(c);
+    if (outnames[c] == "line" && c == 0) linecolumn = 0;
+  }
+
+  std::vector<py::array_t<double>> numbers(width);
+  std::vector<double*> numberdata(width, nullptr);
+  std::vector<std::vector<std::string>> texts(width);
+  for (std::size_t c = 0; c < width; ++c) {
+    if (kinds[c] == kindtext) {
+      texts[c].resize(n);
+    } else {
+      numbers[c] = py::array_t<double>(static_cast<py::ssize_t>(n));
+      numberdata[c] = numbers[c].mutable_data();
+    }
+  }
+  py::array_t<bool> modelled(static_cast<py::ssize_t>(n));
+  py::array_t<long> lines(static_cast<py::ssize_t>(n));
+  bool* modelleddata = modelled.mutable_data();
+  long* linedata = lines.mutable_data();
+  std::vector<std::string> reasons(n);
+
+  {
+    py::gil_scoped_release free;
+    std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads)
+                                      : std::max(1u, std::thread::hardware_concurrency());
+    constexpr std::size_t block = 64;
+    workers = std::max<std::size_t>(1, std::min(workers, (n + block - 1) / block));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      rowworkspaceptr space = makerowworkspace();
+      tablerecord record;
+      rowresult result;
+      std::vector<std::string_view> cells;
+      std::string scratch;
+      for (;;) {
+        const std::size_t from = next.fetch_add(block);
+        if (from >= n) return;
+        for (std::size_t i = from; i < std::min(n, from + block); ++i) {
+          record.line = static_cast<long>(i) + 2;  // as the row stands in a CSV file
+          record.cells.resize(columns.size());
+          for (std::size_t c = 0; c < columns.size(); ++c)
+            record.cells[c] = columns[c][i];
+          record.problem.clear();
+          modelrow(layout, settings, record, *space, result);
+          modelleddata[i] = result.modelled;
+          linedata[i] = result.line;
+          if (result.modelled) {
+            splitcsv(result.csvrow, cells, scratch);
+          } else {
+            cells.clear();
+            reasons[i] = result.reason;
+          }
+          for (std::size_t c = 0; c < width; ++c) {
+            const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
+            if (kinds[c] == kindtext)
+              texts[c][i] = std::string(cell);
+            else
+              numberdata[c][i] = numberof(cell);
+          }
+          if (namecolumn >= 0 && kinds[namecolumn] == kindtext) texts[namecolumn][i] = result.name;
+          if (typecolumn >= 0 && kinds[typecolumn] == kindtext)
+            texts[typecolumn][i] = result.typegiven;
+          if (linecolumn >= 0 && kinds[linecolumn] != kindtext)
+            numberdata[linecolumn][i] = static_cast<double>(result.line);
+        }
+      }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t w = 1; w < workers; ++w)
+      pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+      t.join();
+  }
+
+  py::list out;
+  for (std::size_t c = 0; c < width; ++c) {
+    if (kinds[c] == kindtext) {
+      py::list cellsof(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::string& t = texts[c][i];
+        PyObject* s =
+            PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "surrogateescape");
+        if (s == nullptr) throw py::error_already_set();
+        PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
+      }
+      std::vector<std::string>().swap(texts[c]);
+      out.append(cellsof);
+    } else {
+      out.append(numbers[c]);
+    }
+  }
+  py::dict d;
+  d["columns"] = out;
+  d["sources"] = described[1];
+  d["modelled"] = modelled;
+  d["lines"] = lines;
+  d["reasons"] = reasons;
+  return d;
+}
+#endif
+
 // The seconds that describing and computing one star repeats times takes in C++, for the
 // benchmark that compares a call from Python with the engine's own cost.
 double timecompute(const py::dict& d, int repeats) {
@@ -283,5 +503,10 @@ PYBIND11_MODULE(_engine, m) {
   m.def("fromdescription", &fromdescriptionbytes, py::arg("description"));
   m.def("run", &runof, py::arg("stars"), py::arg("name"));
   m.def("readstarfile", &readfile, py::arg("path"), py::arg("threads") = 0);
+#ifdef QUELMAR_HAS_CATALOGUE
+  m.def("tablelayout", &tablecolumns, py::arg("names"));
+  m.def("modeltable", &modeltablecolumns, py::arg("names"), py::arg("columns"), py::arg("kinds"),
+        py::arg("structure"), py::arg("chemistry"), py::arg("threads"));
+#endif
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));
 }

@@ -103,7 +103,7 @@ def _fields(name, distance, distance_unit, magnitude, type, structure, chemistry
     if distance_unit not in _UNITS:
         raise ValueError(f"distance_unit must be one of {', '.join(map(repr, _UNITS))}, "
                          f"not {distance_unit!r}")
-    fields = {"name": "" if name is None else str(name), "unit": distance_unit,
+    fields = {"name": "" if name is None else str(name), "nameblanks": True, "unit": distance_unit,
               "structure": float(structure)}
     if distance is not None:
         fields["distance"] = float(distance)
@@ -124,7 +124,7 @@ def _described(fields):
     return StarModel(star, reading)
 
 
-def model(name="", distance=None, distance_unit="ly", magnitude=None, type=None, structure=3,
+def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, structure=3,
           chemistry="population I"):
     """Model one star from what can be observed of it.
 
@@ -134,7 +134,7 @@ def model(name="", distance=None, distance_unit="ly", magnitude=None, type=None,
     Parameters
     ----------
     name : str
-        The star's name (UTF-8).
+        The star's name: UTF-8, blanks allowed, at most 49 bytes.
     distance : float
         The distance, in ``distance_unit``.
     distance_unit : {"ly", "pc", "parallax_arcsec", "parallax_mas", "au"}

@@ -148,7 +148,7 @@ def test_star_file_errors_carry_the_command_lines_words(tmp_path):
                    'type = "A1 V"\nstructure = 3\nchemistry = "population I"\n\n'
                    '[[star]]\nname = "B"\ndistance = { parsecs = -1 }\nmagnitude = 1\n'
                    'type = "A1 V"\nstructure = 3\nchemistry = "population I"\n')
-    done = run_cli([str(bad)], tmp_path)
+    done = run_cli(["--json", "out.json", str(bad)], tmp_path)
     lines = [l for l in done.stderr.decode().splitlines() if l.startswith(str(bad))]
     with pytest.raises(quelmar.StarError) as caught:
         quelmar.read_starfile(bad)
