@@ -140,22 +140,16 @@ py::dict typereadingof(const starfields& f, const mktype& t) {
 py::tuple describe(const py::dict& d) {
   const starfields f = fieldsof(d);
   starreading reading;
+  computedstar s;
   {
     py::gil_scoped_release free;
     reading = describestar(f);
+    if (reading.refusals.empty()) s = computedfrom(reading.in);
   }
-  std::vector<std::pair<std::string, std::string>> refusals;
+  py::list refusals;
   for (const refusal& r : reading.refusals)
-    refusals.emplace_back(r.field, r.message);
-  py::object star = py::none();
-  if (refusals.empty()) {
-    computedstar s;
-    {
-      py::gil_scoped_release free;
-      s = computedfrom(reading.in);
-    }
-    star = py::cast(std::move(s));
-  }
+    refusals.append(py::make_tuple(r.field, r.message));
+  py::object star = s.r ? py::cast(std::move(s)) : py::object(py::none());
   return py::make_tuple(star, refusals, typereadingof(f, reading.type));
 }
 
