@@ -1,8 +1,8 @@
 // Modelling the stars of star files on threads. Each worker takes the next star, computes it as
 // a run of its own, writes its report to a temporary file and renders its JSON, CSV and listing
-// as text; the main thread takes the results in file order and appends them to the output
-// files. A worker runs at most `window` stars ahead of the output, so memory stays bounded by
-// what is being written however many stars there are.
+// as text; the calling thread takes the results in file order and only copies their bytes to
+// the output files. The workers run at most a window of stars ahead of the output, so memory
+// stays bounded by what is being written however many stars there are.
 #include "cli/batch.h"
 
 #include <time.h>
@@ -10,15 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
-#include <thread>
 
+#include "cli/cli.h"
 #include "cli/outputs.h"
 #include "console/console.h"
 #include "export/export.h"
@@ -32,24 +30,11 @@ namespace {
 
 // What one star gives: every output as the main thread is to write it.
 struct starresult {
-  bool ready = false;
   int reporterr = 0;       // errno of the report that could not be written, 0 otherwise
   std::string reporttemp;  // the star's report, complete, under its temporary name
-  std::string json;        // the JSON document of the star's run
+  std::string json;        // the compact JSON objects of the run's models, comma-separated
   csvtables csv;           // the CSV tables of the star's run
   std::string listing;     // the result listing (--verbose)
-};
-
-// What the workers and the main thread share, under one lock.
-struct workqueue {
-  std::mutex lock;
-  std::condition_variable produced;  // a result is ready
-  std::condition_variable consumed;  // the output has moved on, or the work stops
-  std::size_t nextclaim = 0;         // the next star a worker takes
-  std::size_t nextconsume = 0;       // the next star the output takes
-  int waiting = 0;                   // workers waiting for the output to move on
-  bool stop = false;                 // an output failed: the workers end
-  std::vector<starresult> slots;     // star i's result is in slots[i % slots.size()]
 };
 
 // What a worker needs to know of the call.
@@ -105,7 +90,12 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
       }
     }
   }
-  if (plan.json) res.json = runjson(r);
+  if (plan.json) {
+    for (int m = 0; m < r.count; ++m) {
+      if (m > 0) res.json += ',';
+      res.json += compactjson(modelobject(r, m));
+    }
+  }
   if (plan.csv) res.csv = runcsv(r);
   if (plan.verbose) {
     res.listing = captured([&](std::FILE* fp) {
@@ -115,60 +105,29 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   }
 }
 
-void work(const workplan& plan, workqueue& q) {
-  const std::size_t n = plan.stars->size();
-  const std::size_t window = q.slots.size();
-  std::unique_ptr<run> r(new run());
-  for (;;) {
-    std::size_t i = 0;
-    {
-      std::unique_lock<std::mutex> hold(q.lock);
-      ++q.waiting;
-      q.consumed.wait(
-          hold, [&] { return q.stop || q.nextclaim >= n || q.nextclaim < q.nextconsume + window; });
-      --q.waiting;
-      if (q.stop || q.nextclaim >= n) return;
-      i = q.nextclaim++;
-    }
-    starresult res;
-    modelone(plan, i, *r, res);
-    {
-      std::lock_guard<std::mutex> hold(q.lock);
-      res.ready = true;
-      q.slots[i % window] = std::move(res);
-    }
-    // Only the output waits for results.
-    q.produced.notify_one();
-  }
-}
-
-// The JSON of every star as one document: the first star's document with the models of all
-// the others joined into its "models" array.
-struct jsonjoiner {
+// The JSON of every star as one document, each model object rendered by its worker.
+struct jsonwriter {
   std::FILE* fp = nullptr;
-  std::string tail;  // what follows the last model: the array's and the document's ends
   bool first = true;
 
-  void add(const std::string& doc) {
-    const std::string key = "\"models\": [";
-    const std::size_t open = doc.find(key);
-    const std::size_t close = doc.rfind(']');
-    if (open == std::string::npos || close == std::string::npos || close < open) return;
-    const std::size_t bodystart = open + key.size();
-    std::size_t bodyend = close;
-    while (bodyend > bodystart && (doc[bodyend - 1] == ' ' || doc[bodyend - 1] == '\n'))
-      --bodyend;
+  void add(const std::string& models) {
+    if (models.empty()) return;
     if (first) {
-      std::fwrite(doc.data(), 1, bodystart, fp);
-      tail = doc.substr(bodyend);
+      const std::string open = batchjsonopen();
+      std::fwrite(open.data(), 1, open.size(), fp);
       first = false;
-    } else if (bodyend > bodystart) {
+    } else {
       std::fputc(',', fp);
     }
-    std::fwrite(doc.data() + bodystart, 1, bodyend - bodystart, fp);
+    std::fwrite(models.data(), 1, models.size(), fp);
   }
   void finish() {
-    if (!first) std::fwrite(tail.data(), 1, tail.size(), fp);
+    if (fp == nullptr) return;
+    if (first) {
+      const std::string open = batchjsonopen();
+      std::fwrite(open.data(), 1, open.size(), fp);
+    }
+    std::fputs(batchjsonclose, fp);
   }
 };
 
@@ -249,7 +208,7 @@ int modelstars(const starlist& list, const options& opts) {
   temporarywatch watch;
   outputset outs(&watch);
   std::string error;
-  jsonjoiner json;
+  jsonwriter json;
   std::FILE* csvfiles[3] = {nullptr, nullptr, nullptr};
   bool opened = true;
   if (!opts.json.empty()) {
@@ -266,68 +225,65 @@ int modelstars(const starlist& list, const options& opts) {
     return 1;
   }
 
-  unsigned threads = opts.jobs > 0 ? static_cast<unsigned>(opts.jobs)
-                                   : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(n, 1)));
+  // More workers than cores only take turns on them.
+  const unsigned threads = std::min<unsigned>(
+      opts.jobs > 0 ? static_cast<unsigned>(opts.jobs) : usablecores(),
+      static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(n, 1), usablecores())));
   const workplan plan = {&stars,       &targets, mask, !opts.json.empty(), !opts.csv.empty(),
                          opts.verbose, &watch};
-  workqueue q;
-  q.slots.resize(std::max<std::size_t>(64, 8 * static_cast<std::size_t>(threads)));
-  const std::size_t window = q.slots.size();
+  const std::size_t window = threads == 1 ? 1 : orderedwindow(threads);
+  std::vector<std::size_t> index(window);
+  std::vector<starresult> slots(window);
+  std::vector<std::unique_ptr<run>> runs(threads);
+  for (std::unique_ptr<run>& r : runs)
+    r.reset(new run());
 
   const bool progress = isatty(STDERR_FILENO) != 0;
   const double start = seconds();
   double shown = start;
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t)
-    workers.emplace_back(work, std::cref(plan), std::ref(q));
-
   bool ok = true;
-  std::size_t done = 0;
-  for (; done < n; ++done) {
-    starresult res;
-    bool wake = false;
-    {
-      std::unique_lock<std::mutex> hold(q.lock);
-      q.produced.wait(hold, [&] { return q.slots[done % window].ready; });
-      res = std::move(q.slots[done % window]);
-      q.slots[done % window] = starresult{};
-      q.nextconsume = done + 1;
-      wake = q.waiting > 0;
-    }
-    // The workers are woken only when one waits for the output (the window was full).
-    if (wake) q.consumed.notify_all();
+  std::size_t claimed = 0, done = 0;
+  orderedwork w;
+  w.next = [&](std::size_t slot) {
+    if (claimed >= n) return false;
+    index[slot] = claimed++;
+    return true;
+  };
+  w.work = [&](std::size_t slot, unsigned worker) {
+    slots[slot] = starresult{};
+    modelone(plan, index[slot], *runs[worker], slots[slot]);
+  };
+  w.deliver = [&](std::size_t slot) {
+    starresult res = std::move(slots[slot]);
+    slots[slot] = starresult{};
+    const std::size_t i = index[slot];
     if (res.reporterr != 0) {
-      error = targets[done] + ": " + std::strerror(res.reporterr);
+      error = targets[i] + ": " + std::strerror(res.reporterr);
       ok = false;
-      break;
+      return false;
     }
-    if (!res.reporttemp.empty()) outs.adopt(targets[done], res.reporttemp);
+    if (!res.reporttemp.empty()) outs.adopt(targets[i], res.reporttemp);
     if (json.fp != nullptr) json.add(res.json);
     if (csvfiles[0] != nullptr) {
-      addtable(csvfiles[0], res.csv.models, done == 0);
-      addtable(csvfiles[1], res.csv.profiles, done == 0);
-      addtable(csvfiles[2], res.csv.lightcurve, done == 0);
+      addtable(csvfiles[0], res.csv.models, i == 0);
+      addtable(csvfiles[1], res.csv.profiles, i == 0);
+      addtable(csvfiles[2], res.csv.lightcurve, i == 0);
     }
     if (opts.verbose) std::fputs(res.listing.c_str(), stdout);
+    ++done;
     if (progress) {
       const double now = seconds();
       if (now - shown >= 0.25) {
         shown = now;
-        std::fprintf(stderr, "\rquelmar: %zu of %zu stars, %.0f stars/s ", done + 1, n,
-                     static_cast<double>(done + 1) / (now - start));
+        std::fprintf(stderr, "\rquelmar: %zu of %zu stars, %.0f stars/s ", done, n,
+                     static_cast<double>(done) / (now - start));
       }
     }
-  }
-  {
-    std::lock_guard<std::mutex> hold(q.lock);
-    q.stop = true;
-  }
-  q.consumed.notify_all();
-  for (std::thread& w : workers)
-    w.join();
-  // A worker stopped early may have left reports of stars the output never took.
-  for (starresult& res : q.slots) {
+    return true;
+  };
+  runinorder(w, threads, window);
+  // A call stopped early may have left reports of stars the output never took.
+  for (starresult& res : slots) {
     if (!res.reporttemp.empty()) {
       unlink(res.reporttemp.c_str());
       watch.forget(res.reporttemp);

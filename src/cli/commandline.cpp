@@ -89,6 +89,15 @@ int runcommandline(int argc, char** argv) {
     return rundialogue(report, exports ? writerunoutputs : nullptr, &opts);
   }
 
+  if (opts.table) {
+    int status = modeltablefile(opts);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      std::fprintf(stderr, "quelmar: error writing standard output\n");
+      status = 1;
+    }
+    return status;
+  }
+
   starlist list;
   for (const std::string& file : opts.files)
     readstarfile(file, list);

@@ -27,11 +27,24 @@ const char helptext[] =
     "examples/README.md), each as a run of its own, without the dialogue. Every error of\n"
     "every file is reported as FILE:LINE:COLUMN: message, and then nothing is modelled.\n"
     "\n"
+    "With TABLE.csv or TABLE.tsv (a header row, then a star a row; see quelmar(1) for the\n"
+    "column names), models every row; a row that cannot be modelled is reported as\n"
+    "FILE:LINE: reason (the first 20 on standard error) and listed in refused.csv beside the\n"
+    "outputs, and the other rows are modelled all the same.\n"
+    "\n"
     "  -o, --report=FILE    write the report to FILE instead of quelmar.txt (with star\n"
     "                       files: the report of a single star)\n"
     "      --report-dir=DIR write each star's report to DIR/NAME.txt (star files only)\n"
     "      --json=FILE      write the models of the run (of every star) as JSON to FILE\n"
     "      --csv=DIR        write DIR/models.csv, DIR/profiles.csv and DIR/lightcurve.csv\n"
+    "                       (for a table: DIR/models.csv and DIR/refused.csv)\n"
+    "      --jsonl=FILE     a table only: write each model as one line of JSON to FILE\n"
+    "      --profiles       a table only: write profiles.csv and lightcurve.csv with --csv\n"
+    "      --structure=N    a table only: polytrope index 3, 1.5 or 3.5 for rows without one\n"
+    "      --chemistry=NAME a table only: \"population I\" or \"helium-rich\" for rows\n"
+    "                       without one\n"
+    "      --on-error=WHAT  skip (tables' default): model the other rows; stop (star files):\n"
+    "                       the first error ends the call and nothing is written\n"
     "  -j, --jobs=N         model the stars on N threads (default: one per core)\n"
     "  -v, --verbose        print each star's result listing on standard output\n"
     "  -h, --help           show this help and exit\n"
@@ -42,18 +55,35 @@ const char helptext[] =
     "\n"
     "Exit status: 0 normal end; 1 end of input during model entry, or a report, JSON, CSV\n"
     "or standard output that could not be written; 2 a mistake in the command line;\n"
-    "3 errors in a star file (nothing was modelled or written).\n"
+    "3 errors in a star file, or a table that cannot be read or a row refused with\n"
+    "--on-error=stop (nothing was modelled or written); 4 a table of which some rows were\n"
+    "refused and the others modelled.\n"
     "See quelmar(1).\n";
 
 namespace {
 
-enum longonly { reportdiropt = 256, jsonopt, csvopt, versionopt };
+enum longonly {
+  reportdiropt = 256,
+  jsonopt,
+  csvopt,
+  versionopt,
+  jsonlopt,
+  profilesopt,
+  structureopt,
+  chemistryopt,
+  onerroropt
+};
 
 const struct option longoptions[] = {
     {"report", required_argument, nullptr, 'o'},
     {"report-dir", required_argument, nullptr, reportdiropt},
     {"json", required_argument, nullptr, jsonopt},
     {"csv", required_argument, nullptr, csvopt},
+    {"jsonl", required_argument, nullptr, jsonlopt},
+    {"profiles", no_argument, nullptr, profilesopt},
+    {"structure", required_argument, nullptr, structureopt},
+    {"chemistry", required_argument, nullptr, chemistryopt},
+    {"on-error", required_argument, nullptr, onerroropt},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -78,6 +108,15 @@ std::string optionname(int c, int longindex, char** argv) {
 
 }  // namespace
 
+bool istable(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& ch : end) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return end == ".csv" || end == ".tsv";
+}
+
 request parseoptions(int argc, char** argv, options& opts, std::string& message) {
   opts = options{};
   bool help = false, version = false;
@@ -95,7 +134,8 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
       case 'o':
       case reportdiropt:
       case jsonopt:
-      case csvopt: {
+      case csvopt:
+      case jsonlopt: {
         if (optarg[0] == '\0') {
           message = "option '" + optionname(c, longindex, argv) + "' needs a name, not ''";
           return request::usage;
@@ -103,6 +143,7 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
         std::string& target = c == 'o'            ? opts.report
                               : c == reportdiropt ? opts.reportdir
                               : c == jsonopt      ? opts.json
+                              : c == jsonlopt     ? opts.jsonl
                                                   : opts.csv;
         target = optarg;
         break;
@@ -123,6 +164,39 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
       case 'v':
         opts.verbose = true;
         break;
+      case profilesopt:
+        opts.profiles = true;
+        break;
+      case structureopt: {
+        const std::string n = optarg;
+        if (n != "3" && n != "1.5" && n != "3.5") {
+          message = "option '--structure' needs the polytrope index 3, 1.5 or 3.5, not '" +
+                    n.substr(0, 80) + "'";
+          return request::usage;
+        }
+        opts.structure = std::strtod(optarg, nullptr);
+        break;
+      }
+      case chemistryopt: {
+        const std::string name = optarg;
+        if (name != "population I" && name != "helium-rich") {
+          message = "option '--chemistry' needs \"population I\" or \"helium-rich\", not '" +
+                    name.substr(0, 80) + "'";
+          return request::usage;
+        }
+        opts.chemistry = name;
+        break;
+      }
+      case onerroropt: {
+        const std::string what = optarg;
+        if (what != "skip" && what != "stop") {
+          message = "option '--on-error' needs skip or stop, not '" + what.substr(0, 80) + "'";
+          return request::usage;
+        }
+        opts.skiperrors = what == "skip";
+        opts.onerrorgiven = true;
+        break;
+      }
       case 'h':
         help = true;
         break;
@@ -162,6 +236,52 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
     opts.files.emplace_back(argv[i]);
   if (help) return request::help;
   if (version) return request::version;
+
+  // Options that only a table's rows take.
+  const char* tableonly = !opts.jsonl.empty()       ? "--jsonl"
+                          : opts.profiles           ? "--profiles"
+                          : opts.structure != 0     ? "--structure"
+                          : !opts.chemistry.empty() ? "--chemistry"
+                                                    : nullptr;
+  std::size_t tables = 0;
+  for (const std::string& f : opts.files)
+    tables += istable(f) ? 1 : 0;
+  if (tables > 0) {
+    if (opts.files.size() > 1) {
+      message = tables == opts.files.size()
+                    ? "more than one table: give one table a call"
+                    : "a table and star files: give the table in a call of its own";
+      return request::usage;
+    }
+    opts.table = true;
+    if (!opts.onerrorgiven) opts.skiperrors = true;
+    const char* notfortables = !opts.report.empty()      ? "-o"
+                               : !opts.reportdir.empty() ? "--report-dir"
+                               : opts.verbose            ? "--verbose"
+                                                         : nullptr;
+    if (notfortables != nullptr) {
+      message = std::string("option '") + notfortables +
+                "' applies to star files; a table's results go to --csv, --json or --jsonl";
+      return request::usage;
+    }
+    if (opts.json.empty() && opts.csv.empty() && opts.jsonl.empty()) {
+      message = "a table but no output: give --csv, --json or --jsonl";
+      return request::usage;
+    }
+    if (opts.profiles && opts.csv.empty()) {
+      message = "option '--profiles' adds to the tables of --csv, and none is given";
+      return request::usage;
+    }
+    return request::run;
+  }
+  if (tableonly != nullptr) {
+    message = std::string("option '") + tableonly + "' applies to a table, and none is given";
+    return request::usage;
+  }
+  if (opts.skiperrors) {
+    message = "option '--on-error=skip' applies to tables: star files stop at their errors";
+    return request::usage;
+  }
 
   if (opts.files.empty()) {
     // The dialogue: one report a run, and the run's JSON and CSV.

@@ -1,4 +1,5 @@
-// The command line: options in GNU style (getopt_long) and the star files they apply to.
+// The command line: options in GNU style (getopt_long) and the star files or tables they apply
+// to.
 #pragma once
 
 #include <string>
@@ -11,10 +12,20 @@ struct options {
   std::string reportdir;           // --report-dir: each star's report as DIR/NAME.txt
   std::string json;                // --json: the run as JSON
   std::string csv;                 // --csv: DIR/models.csv, DIR/profiles.csv, DIR/lightcurve.csv
+  std::string jsonl;               // --jsonl: a table's models as JSON, one line each
   int jobs;                        // -j: threads modelling stars, 0 for one per core
   bool verbose;                    // --verbose: each star's result listing on standard output
-  std::vector<std::string> files;  // the star files, in order
+  bool profiles;                   // --profiles: a table's profiles.csv and lightcurve.csv too
+  bool skiperrors;                 // --on-error=skip (tables' default): refused rows are skipped
+  bool onerrorgiven;               // --on-error was given
+  double structure;                // --structure: a table's polytrope index n (0: not given)
+  std::string chemistry;           // --chemistry: a table's chemistry preset ("": not given)
+  std::vector<std::string> files;  // the star files, in order, or the one table
+  bool table;                      // files is one table (FILE.csv or FILE.tsv)
 };
+
+// True when path names a table: it ends in .csv or .tsv (letter case aside).
+bool istable(const std::string& path);
 
 // What the command line asks for.
 enum class request {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "describe/stricttype.h"
 #include "spectral/spectral.h"
 #include "state/state.h"
 
@@ -41,6 +40,14 @@ std::size_t utf8length(std::string_view text, std::size_t i) {
     cp = (cp << 6) | (b & 0x3Fu);
   }
   if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+// The characters of text: its bytes that are not UTF-8 continuation bytes.
+std::size_t utf8characters(std::string_view text) {
+  std::size_t n = 0;
+  for (const char ch : text)
+    n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
   return n;
 }
 
@@ -128,7 +135,16 @@ void checktype(const starfields& f, starreading& r) {
     r.refusals.push_back({"type", "type is missing"});
     return;
   }
-  r.type = readstricttype(f.type);
+  // A type is a few characters; a longer text is refused before it is read, so that no message
+  // quotes more of it than excerpt does.
+  if (utf8characters(f.type) > quotedlimit) {
+    r.type = {};
+    r.refusals.push_back({"type", "spectral type " + inquotes(f.type) + " is longer than " +
+                                      std::to_string(quotedlimit) +
+                                      " characters, which no spectral type is"});
+    return;
+  }
+  r.type = readmktype(f.type);
   if (!r.type.ok) {
     r.refusals.push_back({"type", "spectral type " + inquotes(f.type) + ": " + r.type.reason});
     return;

@@ -11,14 +11,45 @@ namespace {
 constexpr const char* schemaname = "quelmar-run";
 constexpr int schemaversion = 1;
 
-}  // namespace
-
-std::string runjson(const run& r) {
+// The members of a run's document before its "models", in their order.
+exportjson envelope() {
   exportjson doc;
   doc["schema"] = schemaname;
   doc["schema_version"] = schemaversion;
   doc["program"] = "quelmar";
   doc["program_version"] = QUELMAR_VERSION;
+  return doc;
+}
+
+}  // namespace
+
+exportjson modelobject(const run& r, int index) {
+  exportjson object = exportjson::object();
+  jsonsink sink(object);
+  writemodel(sink, index, r.models[index]);
+  return object;
+}
+
+std::string compactjson(const exportjson& v) {
+  return v.dump(-1, ' ', false, exportjson::error_handler_t::replace);
+}
+
+std::string batchjsonopen() {
+  const exportjson doc = envelope();
+  std::string out = "{";
+  for (const auto& [key, value] : doc.get_ref<const exportjson::object_t&>()) {
+    out += compactjson(exportjson(key));
+    out += ':';
+    out += compactjson(value);
+    out += ',';
+  }
+  out += compactjson(exportjson("models"));
+  out += ":[";
+  return out;
+}
+
+std::string runjson(const run& r) {
+  exportjson doc = envelope();
   exportjson& models = doc["models"] = exportjson::array();
   for (int i = 0; i < r.count && i < nmodels; ++i) {
     models.push_back(exportjson::object());
@@ -30,9 +61,9 @@ std::string runjson(const run& r) {
   return out;
 }
 
-csvtables runcsv(const run& r) {
+csvtables runcsv(const run& r, bool profiles) {
   csvtables t;
-  csvsink sink(t);
+  csvsink sink(t, profiles);
   for (int i = 0; i < r.count && i < nmodels; ++i) {
     sink.beginmodel(true);
     writemodel(sink, i, r.models[i]);

@@ -3,6 +3,7 @@
 // same double, and a number that is not finite as JSON null or an empty CSV cell.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "state/state.h"
@@ -18,6 +19,21 @@ namespace quelmar {
 // written as U+FFFD; the CSV tables carry the name's bytes as they stand.
 std::string runjson(const run& r);
 
+// A JSON value whose object members keep the order in which they are added.
+using exportjson = nlohmann::ordered_json;
+
+// Model `index` of run r as the object runjson's "models" array holds for it.
+exportjson modelobject(const run& r, int index);
+
+// A JSON value as compact text (no white space); bytes that are not UTF-8 written as U+FFFD.
+std::string compactjson(const exportjson& v);
+
+// The compact text that opens the JSON document of many runs, up to the "models" array's '['
+// (the members runjson writes before it, in its order); its models follow separated by commas,
+// and batchjsonclose ends it.
+std::string batchjsonopen();
+constexpr const char batchjsonclose[] = "]}\n";
+
 // The three CSV tables of run r (RFC 4180: CRLF line ends, a field quoted when it holds a comma,
 // a double quote, CR or LF, its double quotes doubled). Each table is one header line, whose
 // column names end with their units as in the JSON, then its rows; the header is the same for
@@ -27,6 +43,13 @@ struct csvtables {
   std::string profiles;    // a row per model and table row, centre first
   std::string lightcurve;  // a row per progenitor and light-curve day
 };
-csvtables runcsv(const run& r);
+// With profiles false only the models table is written (profiles and lightcurve stay empty),
+// which saves most of a star's formatting when the profile rows are not wanted.
+csvtables runcsv(const run& r, bool profiles = true);
+
+// Appends a text cell as the CSV tables write text: quoted where it holds a comma, a double quote,
+// CR or LF, and behind a "'" where a spreadsheet would take it for a formula (it begins with '=',
+// '+', '-', '@', a tab or a carriage return).
+void appendcsvtext(std::string& out, const char* data, std::size_t n);
 
 }  // namespace quelmar

@@ -20,12 +20,28 @@ bool needsquotes(const char* data, std::size_t n) {
   return false;
 }
 
-void putfield(std::string& out, const char* data, std::size_t n, bool quote) {
-  if (!quote || !needsquotes(data, n)) {
+// A text that a spreadsheet would take for a formula (its first character '=', '+', '-', '@',
+// a tab or a carriage return) is written behind a "'", which makes it plain text there; numbers
+// are never text cells, so a negative number keeps its sign.
+bool readsasformula(const char* data, std::size_t n) {
+  if (n == 0) return false;
+  const char ch = data[0];
+  return ch == '=' || ch == '+' || ch == '-' || ch == '@' || ch == '\t' || ch == '\r';
+}
+
+void putfield(std::string& out, const char* data, std::size_t n, bool text) {
+  if (!text) {
+    out.append(data, n);
+    return;
+  }
+  const bool formula = readsasformula(data, n);
+  if (!needsquotes(data, n)) {
+    if (formula) out += '\'';
     out.append(data, n);
     return;
   }
   out += '"';
+  if (formula) out += '\'';
   for (std::size_t i = 0; i < n; ++i) {
     if (data[i] == '"') out += '"';
     out += data[i];
@@ -34,6 +50,10 @@ void putfield(std::string& out, const char* data, std::size_t n, bool quote) {
 }
 
 }  // namespace
+
+void appendcsvtext(std::string& out, const char* data, std::size_t n) {
+  putfield(out, data, n, true);
+}
 
 // ---- JSON
 // --------------------------------------------------------------------------------------
@@ -135,6 +155,7 @@ void csvsink::endmodel() {
 void csvsink::finish() {
   std::string* out[tablecount] = {&tables.models, &tables.profiles, &tables.lightcurve};
   for (int t = 0; t < tablecount; ++t) {
+    if (t != models && !withprofiles) continue;
     *out[t] = std::move(header[t]);
     *out[t] += "\r\n";
     *out[t] += rows[t];
@@ -156,6 +177,7 @@ void csvsink::name(const char* key) {
 }
 
 void csvsink::cell(const char* key, const char* data, std::size_t n, bool quote) {
+  if (current != models && !withprofiles) return;
   if (!gathered[current]) name(key);
   if (!values) return;
   if (current != models && absent > 0) return;  // an absent group's rows are not written
@@ -223,6 +245,7 @@ void csvsink::endarray() {
 }
 
 void csvsink::beginrow(std::size_t) {
+  if (!withprofiles) return;
   firstfield[current] = true;
   if (!gathered[current]) {
     name("model");
@@ -235,6 +258,7 @@ void csvsink::beginrow(std::size_t) {
 }
 
 void csvsink::endrow() {
+  if (!withprofiles) return;
   if (values && absent == 0) rows[current] += "\r\n";
   gathered[current] = true;
 }

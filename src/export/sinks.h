@@ -23,9 +23,6 @@
 
 namespace quelmar {
 
-// Members keep the order in which they are added: the order docs/json.md lists them in.
-using exportjson = nlohmann::ordered_json;
-
 // Builds one model's JSON object under root.
 struct jsonsink {
   explicit jsonsink(exportjson& root) : open{&root} {}
@@ -54,7 +51,9 @@ struct jsonsink {
 // Writes the models of a run to the three CSV tables, and their header lines from the first
 // model's fields (the header then does not depend on which members a run's models have).
 struct csvsink {
-  explicit csvsink(csvtables& t) : tables(t) {}
+  // With profiles false the rows (and header lines) of the profile and light-curve tables are
+  // left out.
+  explicit csvsink(csvtables& t, bool profiles = true) : tables(t), withprofiles(profiles) {}
 
   // Each model's fields go between these two; with values false only the headers are
   // gathered (for a run without models).
@@ -83,6 +82,7 @@ struct csvsink {
   void name(const char* key);
 
   csvtables& tables;
+  bool withprofiles;
   std::string rows[tablecount];
   std::string header[tablecount];
   bool gathered[tablecount] = {false, false, false};  // the header of the table is complete

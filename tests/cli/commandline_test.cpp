@@ -414,8 +414,7 @@ TEST(StarFiles, ErrorsOfEveryFileAreToldAndNothingIsWritten) {
             "bad.toml:4:13: '\xE2\x88\x92"
             "1.46' has a Unicode minus sign (U+2212) where a "
             "number's minus belongs: write '-1.46' with the ASCII '-'\n"
-            "bad.toml:5:8: spectral type \"A1 Q\": unknown luminosity class 'Q' (I, Ia, Iab, "
-            "Ib, II, III, IV, V, VI, VII or ZAMS)\n"
+            "bad.toml:5:8: spectral type \"A1 Q\": cannot read \"Q\" in \"A1 Q\"\n"
             "missing.toml: cannot be read: No such file or directory\n"
             "quelmar: 3 errors in star files; nothing was modelled\n");
   EXPECT_EQ(listing(s.dir), (std::vector<std::string>{"bad.toml", "good.toml"}));

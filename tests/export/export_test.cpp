@@ -945,6 +945,43 @@ TEST(CsvExport, QuotesFieldsAsRfc4180Asks) {
   }
 }
 
+// A text cell that a spreadsheet would run as a formula is written behind a "'"; numbers, negative
+// ones too, never are.
+TEST(CsvExport, TextThatASpreadsheetWouldRunIsWrittenAsText) {
+  ASSERT_NE(recordedruns()[0], nullptr);
+  struct formulacase {
+    const char* name;
+    const char* field;  // as the CSV must write it
+  };
+  const formulacase cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"=1+2", "'=1+2"},
+      {"+1", "'+1"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rCR", "\"'\rCR\""},
+      {"a=b", "a=b"},
+      {"Alpha-Cen", "Alpha-Cen"},
+  };
+  for (const formulacase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const csvtables t = runcsv(named(c.name));
+    const std::string prefix = std::string("\r\n0,") + c.field + ",";
+    EXPECT_NE(t.models.find(prefix), std::string::npos);
+    EXPECT_NE(t.profiles.find(prefix + "0,"), std::string::npos);
+    const auto models = parsecsv(t.models);
+    ASSERT_EQ(models.size(), 2u);
+    // Only the name begins with the quote: no number of the row does.
+    int negative = 0;
+    for (std::size_t k = 2; k < models[1].size(); ++k) {
+      EXPECT_NE(models[1][k].rfind('\'', 0), 0u) << models[0][k];
+      negative += models[1][k].rfind('-', 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(negative, 0);
+  }
+}
+
 // ---- Edge values ------------------------------------------------------------------------------
 
 TEST(Export, NumbersThatAreNotFiniteAreNullAndEmpty) {

@@ -190,24 +190,30 @@ TEST(StarFile, MistakesAreToldAtTheirLineAndColumn) {
       {with("structure = 1.5", "structure = 4"),
        "s.toml:6:13: structure is the polytrope index 3, 1.5 or 3.5"},
       {with("\"G2 V\"", "\"G11 V\""),
-       "s.toml:5:8: spectral type \"G11 V\": the subtype must be in the range 0 through 10"},
-      {with("\"G2 V\"", "\"G V\""),
-       "s.toml:5:8: spectral type \"G V\": it has no subtype: write it as in \"G2 V\""},
+       "s.toml:5:8: spectral type \"G11 V\": the subtype \"11\" must be in the range 0 through 10"},
+      {with("\"G2 V\"", "\"WN7\""),
+       "s.toml:5:8: spectral type \"WN7\": Wolf-Rayet type \"WN7\" (W...): only the letters O, "
+       "B, A, F, G, K and M are modelled"},
       {with("\"G2 V\"", "\"g2 V\""),
-       "s.toml:5:8: spectral type \"g2 V\": the letter is written as a capital, \"G2 V\""},
+       "s.toml:5:8: spectral type \"g2 V\": the letter \"g\" is written as a capital, as in "
+       "\"G2 V\""},
       {with("\"G2 V\"", "\"Q2 V\""),
-       "s.toml:5:8: spectral type \"Q2 V\": it must begin with its letter O, B, A, F, G, K or M"},
+       "s.toml:5:8: spectral type \"Q2 V\": the type \"Q2 V\" must begin with its letter O, B, A, "
+       "F, G, K or M"},
       {with("\"G2 V\"", "\"G2,5 V\""),
-       "s.toml:5:8: spectral type \"G2,5 V\": it has a comma where the subtype's decimal point "
-       "belongs"},
+       "s.toml:5:8: spectral type \"G2,5 V\": the subtype \"2,5\" has a comma where its decimal "
+       "point belongs"},
       // A line reading [[star]] inside a multi-line string is text, not a new star; the
       // message stays one line.
       {with("\"G2 V\"", "\"\"\"G2 V\n[[star]]\n\"\"\""),
-       "s.toml:5:8: spectral type \"G2 V\\n[[star]]\\n\": unknown luminosity class "
-       "'V\\n[[star]]\\n' (I, Ia, Iab, Ib, II, III, IV, V, VI, VII or ZAMS)"},
+       "s.toml:5:8: spectral type \"G2 V\\n[[star]]\\n\": cannot read \"\\n[[star]]\\n\" in "
+       "\"G2 V\\n[[star]]\\n\""},
       {with("\"G2 V\"", "\"G2 VIII\""),
-       "s.toml:5:8: spectral type \"G2 VIII\": unknown luminosity class 'VIII' (I, Ia, Iab, Ib, "
-       "II, III, IV, V, VI, VII or ZAMS)"},
+       "s.toml:5:8: spectral type \"G2 VIII\": cannot read \"I\" in \"G2 VIII\""},
+      // A value longer than a message quotes is cut after 80 characters.
+      {with("\"G2 V\"", "\"G2 V" + std::string(200, 'x') + "\""),
+       "s.toml:5:8: spectral type \"G2 V" + std::string(76, 'x') +
+           "...\" is longer than 80 characters, which no spectral type is"},
       {with("\"population I\"", "\"population II\""),
        "s.toml:7:13: unknown chemistry \"population II\": it is \"population I\", "
        "\"helium-rich\", { X = 0.70, Y = 0.28, CNO = 0.01 } or { fit = \"metals\", Z = 0.02 } "

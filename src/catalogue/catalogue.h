@@ -1,0 +1,130 @@
+// Catalogue tables: CSV (RFC 4180) or TSV with a header row, read a record at a time, each row
+// turned into a star through the one description builder and modelled, the results handed on
+// in the table's order with every column the model does not use carried through unchanged.
+// The command line reads tables from files; the Python module gives rows it already holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "describe/describe.h"
+#include "spectral/spectral.h"
+
+namespace quelmar {
+
+// How a table's cells are separated.
+enum class tableformat {
+  csv,  // commas, fields quoted with '"' where they hold a comma, quote or line end
+  tsv,  // tabs, no quoting
+};
+
+// One record of a table: its cells as text, and the line it starts on (from 1).
+struct tablerecord {
+  long line = 0;
+  std::vector<std::string> cells;
+  std::string problem;  // a record that could not be read whole: why (the row is refused)
+};
+
+// A table being read from a stream, one record at a time: memory stays that of one record
+// however long the table is.
+struct tablestream {
+  std::FILE* fp = nullptr;  // read from, not closed
+  tableformat format = tableformat::csv;
+  long line = 1;         // the line the next record starts on
+  bool started = false;  // the first record was read (a byte-order mark skipped)
+  int error = 0;         // errno of a read that failed, 0 otherwise
+};
+
+// Reads the next record of s into r, skipping empty lines. False at the end of the table or
+// when a read failed (then s.error is set).
+bool readrecord(tablestream& s, tablerecord& r);
+
+// Where a table's columns are: the index of each column the model takes (-1 when absent), the
+// first column that identifies a row, and every other column, carried through to the outputs.
+struct tablelayout {
+  std::vector<std::string> header;  // the column names as the table gives them
+  int name = -1;                    // star name
+  int distance = -1;                // the one distance or parallax column, in unit
+  distanceunit unit = distanceunit::lightyears;
+  int magnitude = -1;        // apparent visual magnitude
+  int type = -1;             // spectral type in MK notation
+  int structure = -1;        // polytrope index n (optional)
+  int chemistry = -1;        // chemistry preset (optional)
+  int id = -1;               // the first id-like column (id, hip, hd, source_id, ...)
+  std::vector<int> carried;  // every column not taken above, in table order (id too)
+};
+
+// Reads a header row's column names (letter case and surrounding blanks aside, with their
+// common aliases) into layout. False, with the one line naming the fault in message, when a
+// column the model needs is missing, a distance is given twice, or a column name repeats.
+bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message);
+
+// What holds for every row of a table unless its own columns say otherwise.
+struct tablesettings {
+  double structure = 3;                    // polytrope index n without a structure column
+  std::string chemistry = "population I";  // chemistry preset without a chemistry column
+  bool csv = true;                         // render each modelled row's models.csv row
+  bool profiles = false;                   // and its profile and light-curve rows
+  bool json = false;                       // render each modelled row's JSON object
+};
+
+// The star a table row describes, as data for the description builder; a cell that is not a
+// number where one belongs is a refusal added to refusals. A row without a name takes its
+// id-like cell, or else "line N".
+starfields rowfields(const tablelayout& layout, const tablesettings& settings,
+                     const tablerecord& row, std::vector<refusal>& refusals);
+
+// What became of one row.
+struct rowresult {
+  long line = 0;                     // the row's line in the table
+  std::string name;                  // the name it was modelled or refused under
+  std::vector<std::string> carried;  // the carried cells, as in layout.carried
+  bool modelled = false;             // false: refused, for reason
+  std::string reason;                // every refusal in words, "; " between them
+  std::string typegiven;             // the spectral type cell as given
+  mktype type{};                     // how the type was read (letter, subtype, class, note)
+  std::string csvrow;                // settings.csv: the models.csv row, CRLF-ended
+  std::string profilerows;           // settings.profiles: its profiles.csv rows
+  std::string lightcurverows;        // settings.profiles: its lightcurve.csv rows
+  std::string json;                  // settings.json: its model's compact JSON object, with
+                                     // a "catalogue" member of line, carried columns and type
+};
+
+// The header lines (CRLF-ended) of a table's models.csv, profiles.csv and lightcurve.csv: the
+// row's line, the carried columns, the type reading (type_given, type_letter, type_subtype,
+// type_class, type_note), then the columns of a star file's tables.
+struct tableheaders {
+  std::string models, profiles, lightcurve;
+};
+tableheaders tablecsvheaders(const tablelayout& layout);
+
+// The refused.csv header line and the line of one refused row: line, name, reason, then the
+// carried columns (all CRLF-ended).
+std::string refusedheader(const tablelayout& layout);
+std::string refusedrow(const rowresult& r);
+
+// A buffer for modelrow, kept by each thread that models rows (a run is large).
+struct rowworkspace;
+struct rowworkspacedeleter {
+  void operator()(rowworkspace* w) const;
+};
+using rowworkspaceptr = std::unique_ptr<rowworkspace, rowworkspacedeleter>;
+rowworkspaceptr makerowworkspace();
+
+// Models one row: its result in out (every member set afresh).
+void modelrow(const tablelayout& layout, const tablesettings& settings, const tablerecord& row,
+              rowworkspace& work, rowresult& out);
+
+// Models every row that `source` gives (it fills the record and returns false at the end; it is
+// called on one thread at a time) on up to `threads` threads, and hands each row's result to
+// `take` on the calling thread in the order of the rows (take returns false to stop). Returns
+// the number of rows handed on.
+std::size_t modeltable(const tablelayout& layout, const tablesettings& settings, unsigned threads,
+                       const std::function<bool(tablerecord&)>& source,
+                       const std::function<bool(rowresult&)>& take);
+
+}  // namespace quelmar

@@ -1,0 +1,182 @@
+// A table's columns: which of them the model takes (by name, with the aliases catalogues use),
+// and a row's cells turned into a star as data for the description builder.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "catalogue/catalogue.h"
+
+namespace quelmar {
+
+namespace {
+
+// The column name with letter case and surrounding blanks dropped.
+std::string normalised(const std::string& name) {
+  std::size_t from = 0, to = name.size();
+  while (from < to && (name[from] == ' ' || name[from] == '\t'))
+    ++from;
+  while (to > from && (name[to - 1] == ' ' || name[to - 1] == '\t'))
+    --to;
+  std::string s = name.substr(from, to - from);
+  for (char& ch : s) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return s;
+}
+
+bool oneof(const std::string& s, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    if (s == n) return true;
+  }
+  return false;
+}
+
+struct distancecolumn {
+  const char* name;
+  distanceunit unit;
+};
+
+// Catalogues give a parallax in milli-arc-seconds unless its name says otherwise.
+constexpr distancecolumn distancecolumns[] = {
+    {"distance_ly", distanceunit::lightyears},   {"distance_pc", distanceunit::parsecs},
+    {"parallax_mas", distanceunit::parallaxmas}, {"plx", distanceunit::parallaxmas},
+    {"parallax", distanceunit::parallaxmas},     {"parallax_arcsec", distanceunit::parallax},
+    {"distance_au", distanceunit::au},
+};
+
+std::string trimmed(std::string_view cell) {
+  std::size_t from = 0, to = cell.size();
+  while (from < to && (cell[from] == ' ' || cell[from] == '\t'))
+    ++from;
+  while (to > from && (cell[to - 1] == ' ' || cell[to - 1] == '\t' || cell[to - 1] == '\r'))
+    --to;
+  return std::string(cell.substr(from, to - from));
+}
+
+// The cell's number, when it is one written in full (a sign, digits, a point, an exponent):
+// no trailing text, no comma decimal, no infinity or NaN.
+bool cellnumber(const std::string& text, double& v) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  if (first == last) return false;
+  const auto [ptr, ec] = std::from_chars(first, last, v);
+  return ec == std::errc() && ptr == last && std::isfinite(v);
+}
+
+// The row's cell in column, empty where the column is absent or the row is short.
+std::string_view cellof(const tablerecord& row, int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= row.cells.size()) return {};
+  return row.cells[static_cast<std::size_t>(column)];
+}
+
+}  // namespace
+
+bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message) {
+  layout = tablelayout{};
+  layout.header = header;
+  std::vector<std::string> seen;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    const std::string n = normalised(header[c]);
+    const int column = static_cast<int>(c);
+    if (!n.empty()) {
+      for (const std::string& s : seen) {
+        if (s == n) {
+          message = "column '" + n + "' is named twice";
+          return false;
+        }
+      }
+      seen.push_back(n);
+    }
+    int* role = nullptr;
+    if (oneof(n, {"name", "star", "star_name"})) {
+      role = &layout.name;
+    } else if (oneof(n, {"magnitude", "vmag", "v", "mag_v"})) {
+      role = &layout.magnitude;
+    } else if (oneof(n, {"type", "sptype", "spectral_type", "sp_type"})) {
+      role = &layout.type;
+    } else if (n == "structure") {
+      role = &layout.structure;
+    } else if (n == "chemistry") {
+      role = &layout.chemistry;
+    } else {
+      for (const distancecolumn& d : distancecolumns) {
+        if (n != d.name) continue;
+        if (layout.distance >= 0) {
+          message = "columns '" + normalised(header[layout.distance]) + "' and '" + n +
+                    "' both give the distance: keep one of them";
+          return false;
+        }
+        layout.distance = column;
+        layout.unit = d.unit;
+        break;
+      }
+      if (layout.distance == column) continue;
+    }
+    if (role != nullptr) {
+      if (*role >= 0) {
+        message = "columns '" + normalised(header[*role]) + "' and '" + n +
+                  "' both give the same thing: keep one of them";
+        return false;
+      }
+      *role = column;
+      continue;
+    }
+    if (layout.id < 0 && oneof(n, {"id", "hip", "hd", "hr", "hic", "tyc", "gj", "source_id",
+                                   "gaia_id", "designation", "identifier", "main_id", "oid"}))
+      layout.id = column;
+    layout.carried.push_back(column);
+  }
+  const char* missing = layout.distance < 0    ? "distance column (distance_ly, distance_pc, "
+                                                 "parallax_mas, parallax_arcsec or distance_au)"
+                        : layout.magnitude < 0 ? "magnitude column (magnitude, vmag or V)"
+                        : layout.type < 0      ? "type column (type, sptype or spectral_type)"
+                                               : nullptr;
+  if (missing != nullptr) {
+    message = std::string("the table has no ") + missing;
+    return false;
+  }
+  return true;
+}
+
+starfields rowfields(const tablelayout& layout, const tablesettings& settings,
+                     const tablerecord& row, std::vector<refusal>& refusals) {
+  starfields f;
+  f.name = trimmed(cellof(row, layout.name));
+  if (f.name.empty()) f.name = trimmed(cellof(row, layout.id));
+  if (f.name.empty()) f.name = "line " + std::to_string(row.line);
+
+  struct numbercell {
+    int column;
+    bool* given;
+    double* value;
+  };
+  bool structuregiven = false;
+  double structure = settings.structure;
+  const numbercell numbers[] = {
+      {layout.distance, &f.hasdistance, &f.distance},
+      {layout.magnitude, &f.hasmagnitude, &f.magnitude},
+      {layout.structure, &structuregiven, &structure},
+  };
+  for (const numbercell& n : numbers) {
+    const std::string text = trimmed(cellof(row, n.column));
+    if (n.column < 0 || text.empty()) continue;
+    if (cellnumber(text, *n.value)) {
+      *n.given = true;
+    } else {
+      refusals.push_back(
+          {normalised(layout.header[n.column]), "'" + text.substr(0, 80) + "' is not a number"});
+    }
+  }
+  f.unit = layout.unit;
+  f.structure = structure;
+  f.type = trimmed(cellof(row, layout.type));
+  f.hastype = !f.type.empty();
+  const std::string chemistry = trimmed(cellof(row, layout.chemistry));
+  f.chemistry = chemistrykind::preset;
+  f.preset = chemistry.empty() ? settings.chemistry : chemistry;
+  return f;
+}
+
+}  // namespace quelmar

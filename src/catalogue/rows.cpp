@@ -1,0 +1,213 @@
+// One table row modelled: its star described by the one description builder, computed as a run
+// of its own, and its models.csv row (and JSON object, and profile rows) rendered with the
+// row's line, carried cells and type reading in front; a row the builder refuses keeps its
+// reasons for refused.csv.
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "catalogue/catalogue.h"
+#include "export/export.h"
+#include "physics/physics.h"
+#include "state/state.h"
+
+namespace quelmar {
+
+struct rowworkspace {
+  run r;
+  std::vector<refusal> refusals;
+};
+
+void rowworkspacedeleter::operator()(rowworkspace* w) const {
+  delete w;
+}
+
+rowworkspaceptr makerowworkspace() {
+  return rowworkspaceptr(new rowworkspace());
+}
+
+namespace {
+
+void addtext(std::string& out, const std::string& text) {
+  appendcsvtext(out, text.data(), text.size());
+}
+
+void addnumber(std::string& out, double v) {
+  char buf[40];
+  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+}
+
+void addline(std::string& out, long line) {
+  char buf[24];
+  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, line).ptr - buf));
+}
+
+// What follows the header line of a CSV table of one run.
+const char* afterheader(const std::string& table) {
+  const std::size_t end = table.find("\r\n");
+  return table.c_str() + (end == std::string::npos ? table.size() : end + 2);
+}
+
+// Each CRLF-ended row of rows, behind the row's line.
+void addkeyedrows(std::string& out, const char* rows, long line) {
+  while (*rows != '\0') {
+    addline(out, line);
+    out += ',';
+    const char* end = std::strstr(rows, "\r\n");
+    const char* next = end != nullptr ? end + 2 : rows + std::strlen(rows);
+    out.append(rows, static_cast<std::size_t>(next - rows));
+    rows = next;
+  }
+}
+
+// The names of the columns in front of a star file's columns.
+void addleadingheader(std::string& out, const tablelayout& layout) {
+  out += "line";
+  for (int c : layout.carried) {
+    out += ',';
+    addtext(out, layout.header[static_cast<std::size_t>(c)]);
+  }
+  out += ",type_given,type_letter,type_subtype,type_class,type_note";
+}
+
+}  // namespace
+
+tableheaders tablecsvheaders(const tablelayout& layout) {
+  std::unique_ptr<run> none(new run());
+  none->count = 0;
+  const csvtables t = runcsv(*none, true);
+  tableheaders h;
+  addleadingheader(h.models, layout);
+  h.models += ',';
+  h.models.append(t.models.c_str(), afterheader(t.models));
+  h.profiles = "line,";
+  h.profiles.append(t.profiles.c_str(), afterheader(t.profiles));
+  h.lightcurve = "line,";
+  h.lightcurve.append(t.lightcurve.c_str(), afterheader(t.lightcurve));
+  return h;
+}
+
+std::string refusedheader(const tablelayout& layout) {
+  std::string out = "line,name,reason";
+  for (int c : layout.carried) {
+    out += ',';
+    addtext(out, layout.header[static_cast<std::size_t>(c)]);
+  }
+  out += "\r\n";
+  return out;
+}
+
+std::string refusedrow(const rowresult& r) {
+  std::string out;
+  addline(out, r.line);
+  out += ',';
+  addtext(out, r.name);
+  out += ',';
+  addtext(out, r.reason);
+  for (const std::string& cell : r.carried) {
+    out += ',';
+    addtext(out, cell);
+  }
+  out += "\r\n";
+  return out;
+}
+
+void modelrow(const tablelayout& layout, const tablesettings& settings, const tablerecord& row,
+              rowworkspace& work, rowresult& out) {
+  out.line = row.line;
+  out.carried.clear();
+  for (int c : layout.carried) {
+    const std::size_t i = static_cast<std::size_t>(c);
+    out.carried.push_back(i < row.cells.size() ? row.cells[i] : std::string());
+  }
+  out.modelled = false;
+  out.reason.clear();
+  out.csvrow.clear();
+  out.profilerows.clear();
+  out.lightcurverows.clear();
+  out.json.clear();
+  out.type = mktype{};
+  work.refusals.clear();
+  const starfields f = rowfields(layout, settings, row, work.refusals);
+  out.name = f.name;
+  out.typegiven = f.type;
+  if (!row.problem.empty()) {
+    out.reason = row.problem;
+    return;
+  }
+  const starreading reading = describestar(f);
+  out.type = reading.type;
+  // A cell that is no number was refused already; the builder then finds its field missing.
+  const std::size_t own = work.refusals.size();
+  for (const refusal& r : reading.refusals) {
+    bool told = false;
+    for (std::size_t k = 0; k < own && !told; ++k)
+      told = (r.field == "distance" && work.refusals[k].field == layout.header[layout.distance]) ||
+             (r.field == "magnitude" && layout.magnitude >= 0 &&
+              work.refusals[k].field == layout.header[layout.magnitude]) ||
+             (r.field == "structure" && layout.structure >= 0 &&
+              work.refusals[k].field == layout.header[layout.structure]);
+    if (!told) work.refusals.push_back(r);
+  }
+  if (!work.refusals.empty()) {
+    for (const refusal& r : work.refusals) {
+      if (!out.reason.empty()) out.reason += "; ";
+      out.reason += r.field;
+      out.reason += ": ";
+      out.reason += r.message;
+    }
+    return;
+  }
+
+  run& r = work.r;
+  r = run{};
+  r.count = 1;
+  r.models[0].in = reading.in;
+  computerun(r);
+  out.modelled = true;
+  if (settings.csv || settings.profiles) {
+    const csvtables t = runcsv(r, settings.profiles);
+    if (settings.csv) {
+      addline(out.csvrow, row.line);
+      for (const std::string& cell : out.carried) {
+        out.csvrow += ',';
+        addtext(out.csvrow, cell);
+      }
+      out.csvrow += ',';
+      addtext(out.csvrow, out.typegiven);
+      out.csvrow += ',';
+      out.csvrow += reading.type.letter;
+      out.csvrow += ',';
+      addnumber(out.csvrow, reading.type.subtype);
+      out.csvrow += ',';
+      addtext(out.csvrow, reading.type.classname);
+      out.csvrow += ',';
+      addtext(out.csvrow, reading.type.note);
+      out.csvrow += ',';
+      out.csvrow += afterheader(t.models);
+    }
+    if (settings.profiles) {
+      addkeyedrows(out.profilerows, afterheader(t.profiles), row.line);
+      addkeyedrows(out.lightcurverows, afterheader(t.lightcurve), row.line);
+    }
+  }
+  if (settings.json) {
+    exportjson object = modelobject(r, 0);
+    exportjson columns = exportjson::object();
+    for (std::size_t k = 0; k < layout.carried.size(); ++k)
+      columns[layout.header[static_cast<std::size_t>(layout.carried[k])]] = out.carried[k];
+    exportjson type = exportjson::object();
+    type["given"] = out.typegiven;
+    type["letter"] = std::string(1, reading.type.letter);
+    type["subtype"] = reading.type.subtype;
+    type["class"] = reading.type.classname;
+    type["note"] = reading.type.note;
+    exportjson& catalogue = object["catalogue"] = exportjson::object();
+    catalogue["line"] = row.line;
+    catalogue["columns"] = std::move(columns);
+    catalogue["type"] = std::move(type);
+    out.json = compactjson(object);
+  }
+}
+
+}  // namespace quelmar

@@ -1,0 +1,356 @@
+// A catalogue table given to the built program: its results against a star file's for the same
+// stars, refused rows told and listed, the statuses, the carried columns and the outputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+// A scratch directory, removed with everything in it at the end of the test.
+struct Scratch {
+  std::string dir;
+  Scratch() {
+    char name[] = "/tmp/quelmar_tables_XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    dir = name;
+  }
+  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+  // Runs the program in the directory with the arguments (shell words).
+  Outcome run(const std::string& args) const {
+    const std::string command =
+        "cd '" + dir + "' && '" + QUELMAR_BINARY + "' " + args + " < /dev/null > .out 2> .err";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.err = slurp(path(".err"));
+    return o;
+  }
+};
+
+// The records of a CSV file, read by the table reader.
+std::vector<std::vector<std::string>> records(const std::string& path) {
+  std::vector<std::vector<std::string>> out;
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) {
+    ADD_FAILURE() << path << " cannot be read";
+    return out;
+  }
+  quelmar::tablestream s;
+  s.fp = fp;
+  quelmar::tablerecord r;
+  while (quelmar::readrecord(s, r)) {
+    EXPECT_EQ(r.problem, "") << path;
+    out.push_back(r.cells);
+  }
+  std::fclose(fp);
+  return out;
+}
+
+// The lines of text.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);)
+    out.push_back(line);
+  return out;
+}
+
+// Stars given both ways: the same distance, magnitude, type, structure and chemistry.
+struct Star {
+  const char* name;
+  double distance;
+  double magnitude;
+  const char* type;
+  const char* structure;
+  const char* chemistry;
+};
+const Star stars[] = {
+    {"Sirius", 8.6, -1.46, "A1 V", "3", "population I"},
+    {"Altair", 16.7, 0.77, "A7 V", "1.5", "population I"},
+    {"Vega", 25, 0.03, "A0 V", "3.5", "helium-rich"},
+    {"Proxima", 4.24, 11.13, "M5.5 V", "3", "population I"},
+    {"Rigel", 860, 0.13, "B8 Ia", "3", "population I"},
+    {"Arcturus", 36.7, -0.05, "K1.5 III", "1.5", "helium-rich"},
+    {"Sun_far", 0.000016, -26.74, "G2 V", "3", "population I"},
+    {"Epsilon_Eri", 10.5, 3.73, "K2 V", "3.5", "population I"},
+};
+
+TEST(Tables, RowsGiveTheStarFilesResultsColumnForColumn) {
+  struct Unit {
+    const char* column;  // the table's distance column
+    const char* key;     // the star file's distance key
+  };
+  for (const Unit u : {Unit{"distance_ly", "light-years"}, Unit{"distance_pc", "parsecs"}}) {
+    SCOPED_TRACE(u.column);
+    Scratch s;
+    std::string table = std::string("hip,name,") + u.column + ",V,sptype,structure,chemistry\n";
+    std::string starfile;
+    char buf[512];
+    int k = 0;
+    for (const Star& st : stars) {
+      std::snprintf(buf, sizeof buf, "%d,%s,%.17g,%.17g,%s,%s,%s\n", ++k, st.name, st.distance,
+                    st.magnitude, st.type, st.structure, st.chemistry);
+      table += buf;
+      std::snprintf(buf, sizeof buf,
+                    "[[star]]\nname = \"%s\"\ndistance = { %s = %.17g }\nmagnitude = %.17g\n"
+                    "type = \"%s\"\nstructure = %s\nchemistry = \"%s\"\n\n",
+                    st.name, u.key, st.distance, st.magnitude, st.type, st.structure, st.chemistry);
+      starfile += buf;
+    }
+    s.write("t.csv", table);
+    s.write("s.toml", starfile);
+    const Outcome t = s.run("-j 3 --csv tc --profiles t.csv");
+    ASSERT_EQ(t.status, 0) << t.err;
+    const Outcome f = s.run("--csv sc s.toml");
+    ASSERT_EQ(f.status, 0) << f.err;
+
+    const auto got = records(s.path("tc/models.csv"));
+    const auto want = records(s.path("sc/models.csv"));
+    ASSERT_EQ(got.size(), want.size());
+    const std::vector<std::string> leading = {
+        "line", "hip", "type_given", "type_letter", "type_subtype", "type_class", "type_note"};
+    ASSERT_EQ(got[0].size(), leading.size() + want[0].size());
+    for (std::size_t r = 0; r < got.size(); ++r) {
+      const std::vector<std::string> model(got[r].begin() + leading.size(), got[r].end());
+      EXPECT_EQ(model, want[r]) << "row " << r;
+    }
+    EXPECT_EQ(std::vector<std::string>(got[0].begin(), got[0].begin() + leading.size()), leading);
+    EXPECT_EQ(got[1][0], "2");
+    EXPECT_EQ(got[1][1], "1");
+    EXPECT_EQ(got[1][2], "A1 V");
+
+    // The profile rows are the star file's, each behind its row's line.
+    for (const char* name : {"profiles.csv", "lightcurve.csv"}) {
+      const auto tp = records(s.path(std::string("tc/") + name));
+      const auto sp = records(s.path(std::string("sc/") + name));
+      ASSERT_EQ(tp.size(), sp.size()) << name;
+      for (std::size_t r = 1; r < tp.size(); ++r) {
+        const std::vector<std::string> rest(tp[r].begin() + 1, tp[r].end());
+        EXPECT_EQ(rest, sp[r]) << name << " row " << r;
+        EXPECT_EQ(tp[r][0], std::to_string(std::stoi(sp[r][0]) + 2 +
+                                           [&] {
+                                             // The star-file row's model is always 0; its star is
+                                             // found by name.
+                                             int i = 0;
+                                             while (sp[r][1] != stars[i].name)
+                                               ++i;
+                                             return i;
+                                           }() -
+                                           std::stoi(sp[r][0])))
+            << name << " row " << r;
+      }
+    }
+  }
+}
+
+// A table with rows the model refuses, in the kinds catalogues have.
+const char refusingtable[] =
+    "HIP,name,Plx,Vmag,SpType,RA\n"
+    "1,Good_1,379.21,-1.46,A1V,101.28\n"
+    "2,,0,1.0,G2V,1.5\n"
+    "3,,-2.5,1.0,G2V,2.5\n"
+    "4,Empty_plx,,1.0,G2V,3.5\n"
+    "5,No_mag,10,,G2V,4.5\n"
+    "6,White_dwarf,10,1.0,DA2,5.5\n"
+    "7,Words,ten,1.0,G2V,6.5\n"
+    "8,Good_2,100,5.0,K0III,7.5\n";
+
+TEST(Tables, RefusedRowsAreToldAndListedAndTheOthersModelled) {
+  Scratch s;
+  s.write("cat.csv", refusingtable);
+  const Outcome o = s.run("--csv out cat.csv");
+  EXPECT_EQ(o.status, 4) << o.err;
+  const std::vector<std::string> err = lines(o.err);
+  ASSERT_EQ(err.size(), 7u) << o.err;
+  // Each refusal names its line and the field at fault.
+  const std::pair<const char*, const char*> told[] = {
+      {"cat.csv:3: ", "distance"}, {"cat.csv:4: ", "distance"},
+      {"cat.csv:5: ", "distance"}, {"cat.csv:6: ", "magnitude"},
+      {"cat.csv:7: ", "type"},     {"cat.csv:8: ", "plx: 'ten' is not a number"},
+  };
+  for (std::size_t k = 0; k < std::size(told); ++k) {
+    EXPECT_EQ(err[k].rfind(told[k].first, 0), 0u) << err[k];
+    EXPECT_NE(err[k].find(told[k].second), std::string::npos) << err[k];
+  }
+  EXPECT_EQ(err[6].rfind("quelmar: 2 rows modelled, 6 refused (listed in out/refused.csv) in ", 0),
+            0u)
+      << err[6];
+
+  const auto models = records(s.path("out/models.csv"));
+  ASSERT_EQ(models.size(), 3u);
+  EXPECT_EQ(models[1][0], "2");
+  EXPECT_EQ(models[2][0], "9");
+  const auto refused = records(s.path("out/refused.csv"));
+  ASSERT_EQ(refused.size(), 7u);
+  EXPECT_EQ(refused[0], (std::vector<std::string>{"line", "name", "reason", "HIP", "RA"}));
+  // The refused rows keep their carried cells and the name they would have had.
+  EXPECT_EQ(refused[1][0], "3");
+  EXPECT_EQ(refused[1][1], "2");
+  EXPECT_EQ(refused[1][3], "2");
+  EXPECT_EQ(refused[1][4], "1.5");
+  EXPECT_EQ(refused[5][1], "White_dwarf");
+  for (std::size_t r = 1; r < refused.size(); ++r)
+    EXPECT_EQ(err[r - 1], "cat.csv:" + refused[r][0] + ": " + refused[r][2]);
+}
+
+TEST(Tables, StatusesOfACompleteAPartialAndAStoppedCall) {
+  Scratch s;
+  s.write("cat.csv", refusingtable);
+  s.write("good.csv", "name,distance_ly,V,type\nA,10,1,G2 V\nB,20,2,K0 V\n");
+  s.write("old.json", "old");
+  EXPECT_EQ(s.run("--json all.json good.csv").status, 0);
+  EXPECT_EQ(s.run("--json all.json cat.csv").status, 4);
+  EXPECT_EQ(s.run("--json all.json --on-error=skip cat.csv").status, 4);
+  const Outcome stop = s.run("--json old.json --on-error=stop cat.csv");
+  EXPECT_EQ(stop.status, 3);
+  EXPECT_EQ(lines(stop.err).size(), 2u) << stop.err;
+  EXPECT_EQ(lines(stop.err)[0].rfind("cat.csv:3: ", 0), 0u) << stop.err;
+  EXPECT_EQ(slurp(s.path("old.json")), "old");
+  EXPECT_FALSE(exists(s.path("refused.csv.tmp")));
+  const Outcome missing = s.run("--json x.json nowhere.csv");
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.err, "quelmar: nowhere.csv: cannot be read: No such file or directory\n");
+  s.write("bad.csv", "name,V,type\nA,1,G2 V\n");
+  const Outcome header = s.run("--json x.json bad.csv");
+  EXPECT_EQ(header.status, 3);
+  EXPECT_EQ(header.err,
+            "quelmar: bad.csv:1: the table has no distance column (distance_ly, distance_pc, "
+            "parallax_mas, parallax_arcsec or distance_au)\n");
+  EXPECT_FALSE(exists(s.path("x.json")));
+}
+
+TEST(Tables, OnlyTheFirstTwentyRefusalsAreToldTheRestCounted) {
+  Scratch s;
+  std::string table = "name,distance_pc,V,type\n";
+  for (int i = 0; i < 25; ++i)
+    table += "S" + std::to_string(i) + ",0,1,G2 V\n";
+  table += "Good,10,1,G2 V\n";
+  s.write("t.tsv", [&] {
+    std::string tsv = table;
+    for (char& ch : tsv)
+      if (ch == ',') ch = '\t';
+    return tsv;
+  }());
+  const Outcome o = s.run("--jsonl t.jsonl t.tsv");
+  EXPECT_EQ(o.status, 4);
+  const std::vector<std::string> err = lines(o.err);
+  ASSERT_EQ(err.size(), 22u) << o.err;
+  EXPECT_EQ(err[19].rfind("t.tsv:21: ", 0), 0u);
+  EXPECT_EQ(err[20], "quelmar: 5 more refused rows are listed in refused.csv");
+  EXPECT_EQ(records(s.path("refused.csv")).size(), 26u);
+  EXPECT_EQ(lines(slurp(s.path("t.jsonl"))).size(), 1u);
+}
+
+TEST(Tables, CarriedColumnsAndNamesJoinBackInEveryOutput) {
+  Scratch s;
+  s.write("cat.csv",
+          "source_id,RA,Dec,name,distance_ly,V,type,note\n"
+          "4472832130942575872,217.43,-62.68,,4.24,11.13,M5.5 V,\"near, faint\"\n"
+          ",1.5,2.5,,10,1,G2 V,=cmd()\n"
+          "77,3.5,4.5,Named,10,1,G2 V,\n");
+  const Outcome o = s.run("--csv c --json all.json --jsonl all.jsonl cat.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto models = records(s.path("c/models.csv"));
+  ASSERT_EQ(models.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(models[0].begin(), models[0].begin() + 5),
+            (std::vector<std::string>{"line", "source_id", "RA", "Dec", "note"}));
+  EXPECT_EQ(
+      std::vector<std::string>(models[1].begin(), models[1].begin() + 5),
+      (std::vector<std::string>{"2", "4472832130942575872", "217.43", "-62.68", "near, faint"}));
+  EXPECT_EQ(models[2][4], "'=cmd()");  // a carried text a spreadsheet would run
+  std::size_t namecolumn = 0;
+  while (models[0][namecolumn] != "name")
+    ++namecolumn;
+  EXPECT_EQ(models[1][namecolumn], "4472832130942575872");
+  EXPECT_EQ(models[2][namecolumn], "line 3");
+  EXPECT_EQ(models[3][namecolumn], "Named");
+
+  const std::string doc = slurp(s.path("all.json"));
+  EXPECT_EQ(doc.find('\n'), doc.size() - 1) << "the document is compact, one line";
+  const json all = json::parse(doc);
+  ASSERT_EQ(all["models"].size(), 3u);
+  const std::vector<std::string> jsonl = lines(slurp(s.path("all.jsonl")));
+  ASSERT_EQ(jsonl.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const json m = json::parse(jsonl[k]);
+    EXPECT_EQ(m, all["models"][k]);
+    EXPECT_EQ(m["catalogue"]["line"], k + 2);
+    EXPECT_EQ(m["name"], models[k + 1][namecolumn]);
+  }
+  const json& first = all["models"][0]["catalogue"];
+  EXPECT_EQ(first["columns"],
+            json::parse(R"({"source_id":"4472832130942575872","RA":"217.43","Dec":"-62.68",)"
+                        R"("note":"near, faint"})"));
+  EXPECT_EQ(first["type"]["given"], "M5.5 V");
+  EXPECT_EQ(first["type"]["letter"], "M");
+  EXPECT_EQ(first["type"]["subtype"], 5.5);
+  EXPECT_EQ(first["type"]["class"], "V");
+  // Without --profiles a table's CSV is models.csv and refused.csv alone.
+  EXPECT_FALSE(exists(s.path("c/profiles.csv")));
+  EXPECT_FALSE(exists(s.path("c/lightcurve.csv")));
+  EXPECT_TRUE(exists(s.path("c/refused.csv")));
+}
+
+TEST(Tables, CommandLineMistakesOfTablesAreUsage) {
+  Scratch s;
+  s.write("t.csv", "name,distance_ly,V,type\nA,10,1,G2 V\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"t.csv", "quelmar: a table but no output: give --csv, --json or --jsonl\n"},
+      {"--json j t.csv t.csv", "quelmar: more than one table: give one table a call\n"},
+      {"--json j t.csv s.toml",
+       "quelmar: a table and star files: give the table in a call of its own\n"},
+      {"--report-dir r t.csv",
+       "quelmar: option '--report-dir' applies to star files; a table's results go to --csv, "
+       "--json or --jsonl\n"},
+      {"--json j --profiles t.csv",
+       "quelmar: option '--profiles' adds to the tables of --csv, and none is given\n"},
+      {"--jsonl j s.toml", "quelmar: option '--jsonl' applies to a table, and none is given\n"},
+      {"--on-error=skip --json j s.toml",
+       "quelmar: option '--on-error=skip' applies to tables: star files stop at their errors\n"},
+      {"--on-error=maybe --json j t.csv",
+       "quelmar: option '--on-error' needs skip or stop, not 'maybe'\n"},
+      {"--structure=2 --json j t.csv",
+       "quelmar: option '--structure' needs the polytrope index 3, 1.5 or 3.5, not '2'\n"},
+      {"--chemistry=solar --json j t.csv",
+       "quelmar: option '--chemistry' needs \"population I\" or \"helium-rich\", not 'solar'\n"},
+  };
+  for (const auto& [args, first] : cases) {
+    const Outcome o = s.run(args);
+    EXPECT_EQ(o.status, 2) << args;
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), first) << args;
+  }
+}
+
+}  // namespace
