@@ -21,10 +21,7 @@
 #include <utility>
 #include <vector>
 
-#if __has_include("catalogue/catalogue.h")
 #include "catalogue/catalogue.h"
-#define QUELMAR_HAS_CATALOGUE 1
-#endif
 #include "describe/describe.h"
 #include "export/export.h"
 #include "physics/physics.h"
@@ -221,7 +218,6 @@ py::tuple readfile(const std::string& path, int threads) {
   return py::make_tuple(stars, errors);
 }
 
-#ifdef QUELMAR_HAS_CATALOGUE
 // ---- Catalogue tables
 
 // How the package wants an output column: a number (a missing one NaN), text, a whole number
@@ -430,7 +426,6 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
   d["reasons"] = reasons;
   return d;
 }
-#endif
 
 // The seconds that describing and computing one star repeats times takes in C++, for the
 // benchmark that compares a call from Python with the engine's own cost.
@@ -497,10 +492,8 @@ PYBIND11_MODULE(_engine, m) {
   m.def("fromdescription", &fromdescriptionbytes, py::arg("description"));
   m.def("run", &runof, py::arg("stars"), py::arg("name"));
   m.def("readstarfile", &readfile, py::arg("path"), py::arg("threads") = 0);
-#ifdef QUELMAR_HAS_CATALOGUE
   m.def("tablelayout", &tablecolumns, py::arg("names"));
   m.def("modeltable", &modeltablecolumns, py::arg("names"), py::arg("columns"), py::arg("kinds"),
         py::arg("structure"), py::arg("chemistry"), py::arg("threads"));
-#endif
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));
 }
