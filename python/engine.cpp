@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,10 +268,9 @@ double numberof(std::string_view cell) {
   if (cell.empty()) return std::nan("");
   if (cell == "true") return 1;
   if (cell == "false") return 0;
-  const std::string text(cell);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0' ? v : std::nan("");
+  double v = 0;
+  const auto [end, err] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+  return err == std::errc() && end == cell.data() + cell.size() ? v : std::nan("");
 }
 
 // The layout of a table whose header is names, or ValueError with the command line's words.
