@@ -246,7 +246,20 @@ def read_starfile(path, threads=None):
     return [StarModel(star, None, (f, line)) for star, f, line in stars]
 
 
-def model_table(*args, **kwargs):
-    from ._table import model_table as _model_table
+try:
+    from ._table import model_table
+except ImportError as _missing:  # pragma: no cover - the tests run with pandas
+    _why = str(_missing)
 
-    return _model_table(*args, **kwargs)
+    def model_table(*args, **kwargs):
+        """Model every row of a catalogue (this needs pandas and numpy)."""
+        raise ImportError(f"quelmar.model_table needs pandas and numpy: {_why}")
+
+
+def __getattr__(name):
+    # quelmar.dask imports Dask, so it is loaded on first use rather than with the package.
+    if name == "dask":
+        import importlib
+
+        return importlib.import_module(".dask", __name__)
+    raise AttributeError(f"module 'quelmar' has no attribute {name!r}")

@@ -25,8 +25,11 @@ def _cells(series):
         return values.astype(str).tolist()
     if values.dtype.kind == "b":
         return ["true" if v else "false" for v in values]
+    cells = values.tolist()
+    if all(type(v) is str for v in cells):
+        return cells
     out = []
-    for v in values:
+    for v in cells:
         if v is None or v is pd.NA or (isinstance(v, float) and v != v):
             out.append("")
         elif isinstance(v, bytes):
@@ -71,50 +74,36 @@ def _numeric(cell):
 def _kinds():
     """Each output column's kind, by name: from the JSON export's types where the column is a
     value of the model object, else from what the reference rows hold in it."""
-    header, carried = _engine.tablelayout(list(_REFERENCES.columns))
-    result = _engine.modeltable(list(_REFERENCES.columns),
-                                [_cells(_REFERENCES[c]) for c in _REFERENCES.columns],
+    from . import model
+
+    names = list(_REFERENCES.columns)
+    header, _ = _engine.tablelayout(names)
+    result = _engine.modeltable(names, [_cells(_REFERENCES[c]) for c in names],
                                 [_TEXT] * len(header), 3.0, "population I", 1)
     json_types = {}
-    for c in ("Sun", "Vega", "Rigel"):
-        row = _REFERENCES[_REFERENCES.name == c].iloc[0]
-        from . import model
-
-        star = model(name=c, distance=float(row.distance_ly), magnitude=float(row.magnitude),
-                     type=row.type)
+    references = [
+        model(row.name, distance=float(row.distance_ly), magnitude=float(row.magnitude),
+              type=row.type)
+        for row in _REFERENCES.itertuples()
+    ] + [model("Vega", distance=25, magnitude=-0.03, type="A0 V",
+               chemistry=dict(fit="metals", Z=0.02))]
+    for star in references:
         for path, value in _flatten(star.to_dict()).items():
             if value is not None:
-                json_types[path] = type(value)
-    fit = model_for_fit()
-    for path, value in _flatten(fit.to_dict()).items():
-        if value is not None:
-            json_types.setdefault(path, type(value))
+                json_types.setdefault(path, type(value))
     kinds = {}
     for name, column in zip(header, result["columns"]):
         t = json_types.get(name)
-        if t is bool:
-            kinds[name] = _BOOL
-        elif t is int:
-            kinds[name] = _INT
-        elif t is float:
-            kinds[name] = _FLOAT
-        elif t is str:
-            kinds[name] = _TEXT
+        if t is not None:
+            kinds[name] = {bool: _BOOL, int: _INT, float: _FLOAT}.get(t, _TEXT)
+            continue
+        cells = [c for c in column if c != ""]
+        if cells and all(_numeric(c) for c in cells):
+            integral = all(c.lstrip("-").isdigit() for c in cells)
+            kinds[name] = _INT if integral else _FLOAT
         else:
-            cells = [c for c in column if c != ""]
-            if cells and all(_numeric(c) for c in cells):
-                integral = all(c.lstrip("-").isdigit() for c in cells)
-                kinds[name] = _INT if integral else _FLOAT
-            else:
-                kinds[name] = _TEXT
+            kinds[name] = _TEXT
     return kinds
-
-
-def model_for_fit():
-    from . import model
-
-    return model(name="Vega", distance=25, magnitude=-0.03, type="A0 V",
-                 chemistry=dict(fit="metals", Z=0.02))
 
 
 def _read_path(path):
@@ -124,12 +113,12 @@ def _read_path(path):
     if suffix in (".csv", ".tsv", ".txt"):
         sep = "\t" if suffix == ".tsv" else ","
         return pd.read_csv(path, sep=sep, dtype=str, keep_default_na=False, na_filter=False,
-                           encoding="utf-8", encoding_errors="surrogateescape"), True
+                           encoding="utf-8", encoding_errors="surrogateescape")
     try:
         from astropy.table import Table
     except ImportError as e:  # pragma: no cover - astropy is installed with the tests
         raise ImportError(f"reading {path} needs astropy (Debian's python3-astropy)") from e
-    return _from_astropy(Table.read(path)), False
+    return _from_astropy(Table.read(path))
 
 
 def _from_astropy(table):
@@ -145,13 +134,13 @@ def _as_frame(table):
     if isinstance(table, (str, os.PathLike)):
         return _read_path(os.fspath(table))
     if isinstance(table, pd.DataFrame):
-        return table, False
+        return table
     try:
         from astropy.table import Table
     except ImportError:
         Table = None
     if Table is not None and isinstance(table, Table):
-        return _from_astropy(table), False
+        return _from_astropy(table)
     raise TypeError("model_table takes a pandas DataFrame, an astropy Table, or the path of a "
                     "CSV, TSV, FITS or VOTable file")
 
@@ -185,9 +174,11 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     -------
     pandas.DataFrame
         The input's index; the columns of ``models.csv`` as the command line writes them for a
-        table (the row's line, every column the model does not take, carried through unchanged,
-        the reading of the type, then every result), and ``error``: empty for a modelled row,
-        the reason for a refused one. Whole-number results are ``Int64``, flags ``boolean``,
+        table (the row's ``line``, every column the model does not take, carried through
+        unchanged, the reading of the type, then every result), and ``error``: empty for a
+        modelled row, the reason for a refused one. ``line`` is the row's line in a CSV or TSV
+        file, and for a table in memory the line it would have in a CSV file written from it
+        with its header (its position plus 2). Whole-number results are ``Int64``, flags ``boolean``,
         both with ``<NA>`` on refused rows. Carried columns keep the input's values (a CSV or
         TSV file's as its text).
 
@@ -208,7 +199,7 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     """
     if errors not in ("skip", "raise"):
         raise ValueError("errors is 'skip' or 'raise'")
-    frame, from_text = _as_frame(table)
+    frame = _as_frame(table)
     names = [str(c) for c in frame.columns]
     header, carried = _engine.tablelayout(names)
     kinds = _kinds()
@@ -227,29 +218,22 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         line = int(result["lines"][row])
         text = f"{path if path else 'row'}:{line}: {reasons[row]}"
         raise StarError(reasons[row], file=path, line=line, text=text)
-    out = {}
-    carried_at = dict(zip(carried, range(len(carried))))
-    column_of = {}
-    for position, name in enumerate(header):
-        column_of[name] = position
-    cols = result["columns"]
-    out_columns = {}
+    columns_out = {}
     for position, name in enumerate(header):
         source = result["sources"][position]
         if source >= 0:
-            # A carried column: the input's own values.
-            out_columns[name] = frame.iloc[:, source].to_numpy()
+            # A carried column: the input's own values, of the input's own type.
+            columns_out[name] = frame.iloc[:, source].to_numpy()
             continue
         kind = kinds.get(name, _TEXT)
-        values = cols[position]
+        values = result["columns"][position]
         if kind == _INT:
-            out_columns[name] = pd.array(pd.Series(values).astype("Int64"))
+            columns_out[name] = pd.array(pd.Series(values, dtype=float).astype("Int64"))
         elif kind == _BOOL:
-            out_columns[name] = pd.array(pd.Series(values).astype("boolean"))
+            columns_out[name] = pd.array(pd.Series(values, dtype=float).astype("boolean"))
         elif kind == _FLOAT:
-            out_columns[name] = values
+            columns_out[name] = values
         else:
-            out_columns[name] = np.array(values, dtype=object)
-    out_columns["error"] = np.array(reasons, dtype=object)
-    del out, carried_at, column_of
-    return pd.DataFrame(out_columns, index=frame.index, columns=list(out_columns))
+            columns_out[name] = np.array(values, dtype=object)
+    columns_out["error"] = np.array(reasons, dtype=object)
+    return pd.DataFrame(columns_out, index=frame.index, columns=list(columns_out), copy=False)
