@@ -4,6 +4,7 @@
   one star      quelmar.model against the engine's own describe-and-compute of the same star
   table         quelmar.model_table on 100,000 rows against `quelmar --csv` on the same rows,
                 on 1 and on 15 threads
+  partition     the peak memory of one process modelling one CSV partition, by its size
   cluster       a LocalCluster of 4 worker processes x 3 threads on 1,000,000 generated rows in
                 40 CSV partitions on disk against one process modelling the same files on 12
                 threads, and each worker's peak memory
@@ -154,10 +155,38 @@ def cluster(rows, partitions, workers, threads):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def partition_memory(sizes):
+    """Peak memory of a fresh process that reads one CSV partition and models it, by size."""
+    work = pathlib.Path(tempfile.mkdtemp(prefix="quelmar-bench-"))
+    try:
+        print("one partition in a fresh process: peak memory and rate on one thread")
+        for size in sizes:
+            path = work / f"part-{size}.csv"
+            generated(size).to_csv(path, index=False)
+            code = (
+                "import resource, time, quelmar\n"
+                "start = time.perf_counter()\n"
+                f"m = quelmar.model_table({str(path)!r}, threads=1)\n"
+                "took = time.perf_counter() - start\n"
+                "print(len(m), took, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)\n"
+            )
+            baseline = subprocess.run(
+                [sys.executable, "-c", "import resource, quelmar, pandas\n"
+                 "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)"],
+                capture_output=True, text=True, check=True)
+            done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                  check=True)
+            rows, took, peak = done.stdout.split()
+            print(f"  {int(rows):7d} rows: peak {float(peak):6.0f} MB (after import "
+                  f"{float(baseline.stdout):4.0f} MB), {int(rows) / float(took):7.0f} rows/s")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--quick", action="store_true", help="a tenth of the sizes")
-    ap.add_argument("--only", choices=["star", "table", "cluster"])
+    ap.add_argument("--only", choices=["star", "table", "partition", "cluster"])
     ap.add_argument("--binary", default=str(ROOT / "build" / "quelmar"))
     args = ap.parse_args()
     scale = 10 if args.quick else 1
@@ -165,6 +194,8 @@ def main():
         one_star(2000 // scale)
     if args.only in (None, "table"):
         table(100_000 // scale, args.binary, (1, 15))
+    if args.only in (None, "partition"):
+        partition_memory([10_000 // scale, 25_000 // scale, 100_000 // scale])
     if args.only in (None, "cluster"):
         cluster(1_000_000 // scale, 40, 4, 3)
     return 0
