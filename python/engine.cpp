@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "cli/cli.h"
 #include "describe/describe.h"
 #include "export/export.h"
 #include "physics/physics.h"
@@ -197,8 +198,7 @@ py::tuple readfile(const std::string& path, int threads) {
     readstarfile(path, list);
     if (list.errors.empty()) {
       computed.resize(list.stars.size());
-      std::size_t n = threads > 0 ? static_cast<std::size_t>(threads)
-                                  : std::max(1u, std::thread::hardware_concurrency());
+      std::size_t n = threads > 0 ? std::min<std::size_t>(threads, usablecores()) : usablecores();
       n = std::min(n, std::max<std::size_t>(1, list.stars.size()));
       std::vector<std::thread> workers;
       for (std::size_t w = 0; w < n; ++w) {
@@ -349,8 +349,9 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
 
   {
     py::gil_scoped_release free;
-    std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads)
-                                      : std::max(1u, std::thread::hardware_concurrency());
+    // More threads than this process may run on only fight for the cores.
+    std::size_t workers =
+        threads > 0 ? std::min<std::size_t>(threads, usablecores()) : usablecores();
     constexpr std::size_t block = 64;
     workers = std::max<std::size_t>(1, std::min(workers, (n + block - 1) / block));
     std::atomic<std::size_t> next{0};
