@@ -41,6 +41,24 @@ def best_of(repeats, fn):
     return min(times)
 
 
+def best_of_with_cpu(repeats, fn, children=False):
+    """The least wall-clock time of repeats calls, and the CPU time (every thread's, or the
+    child processes') of that call: on a machine shared with other work the CPU time is the
+    steadier of the two."""
+    who = resource.RUSAGE_CHILDREN if children else resource.RUSAGE_SELF
+    best = None
+    for _ in range(repeats):
+        before = resource.getrusage(who)
+        start = time.perf_counter()
+        fn()
+        wall = time.perf_counter() - start
+        after = resource.getrusage(who)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        if best is None or wall < best[0]:
+            best = (wall, cpu)
+    return best
+
+
 def one_star(calls):
     stars = {
         "Sun": dict(name="Sun", distance=1, distance_unit="au", magnitude=-26.74, type="G2 V"),
@@ -86,13 +104,18 @@ def table(rows, binary, threads_list):
                 shutil.rmtree(work / "out", ignore_errors=True)
                 subprocess.run([binary, "-j", str(threads), "--csv", str(work / "out"),
                                 str(path)], check=False, capture_output=True)
-            command = best_of(3, cli)
-            in_memory = best_of(3, lambda: quelmar.model_table(frame, threads=threads))
-            from_file = best_of(3, lambda: quelmar.model_table(path, threads=threads))
-            print(f"  {threads:2d} threads: command line {rows / command:9.0f} rows/s   "
-                  f"model_table(DataFrame) {rows / in_memory:9.0f} rows/s "
-                  f"({command / in_memory:4.2f}x)   model_table(path) {rows / from_file:9.0f}"
+            command, command_cpu = best_of_with_cpu(3, cli, children=True)
+            in_memory, memory_cpu = best_of_with_cpu(
+                3, lambda: quelmar.model_table(frame, threads=threads))
+            from_file, file_cpu = best_of_with_cpu(
+                3, lambda: quelmar.model_table(path, threads=threads))
+            print(f"  {threads:2d} threads, wall: command line {rows / command:7.0f} rows/s   "
+                  f"model_table(DataFrame) {rows / in_memory:7.0f} rows/s "
+                  f"({command / in_memory:4.2f}x)   model_table(path) {rows / from_file:7.0f}"
                   f" rows/s ({command / from_file:4.2f}x)")
+            print(f"  {threads:2d} threads, CPU:  command line {command_cpu:7.2f} s        "
+                  f"model_table(DataFrame) {memory_cpu:7.2f} s ({command_cpu / memory_cpu:4.2f}x)"
+                  f"        model_table(path) {file_cpu:7.2f} s ({command_cpu / file_cpu:4.2f}x)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -225,43 +225,42 @@ py::tuple readfile(const std::string& path, int threads) {
 // or a flag (both as numbers here, typed by the package).
 enum columnkind { kindfloat = 0, kindtext = 1, kindint = 2, kindbool = 3 };
 
-// The cells of one CSV record (RFC 4180, as the table writers quote), without its line end.
+// The cells of one CSV record (RFC 4180, as the table writers quote), without its line end: an
+// unquoted cell is a view of row itself, a quoted one its unescaped text in scratch (reserved
+// to the row's size first, so that no view into it moves).
 void splitcsv(std::string_view row, std::vector<std::string_view>& cells, std::string& scratch) {
   cells.clear();
   scratch.clear();
   scratch.reserve(row.size());
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::size_t i = 0;
-  while (row.size() > 0 && (row.back() == '\n' || row.back() == '\r'))
+  while (!row.empty() && (row.back() == '\n' || row.back() == '\r'))
     row.remove_suffix(1);
+  std::size_t i = 0;
   for (;;) {
-    const std::size_t start = scratch.size();
     if (i < row.size() && row[i] == '"') {
+      const std::size_t start = scratch.size();
       for (++i; i < row.size(); ++i) {
-        if (row[i] == '"') {
-          if (i + 1 < row.size() && row[i + 1] == '"') {
-            scratch += '"';
-            ++i;
-          } else {
-            ++i;
-            break;
-          }
-        } else {
+        if (row[i] != '"') {
           scratch += row[i];
+        } else if (i + 1 < row.size() && row[i + 1] == '"') {
+          scratch += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
         }
       }
       while (i < row.size() && row[i] != ',')
         scratch += row[i++];
+      cells.emplace_back(scratch.data() + start, scratch.size() - start);
     } else {
+      const std::size_t start = i;
       while (i < row.size() && row[i] != ',')
-        scratch += row[i++];
+        ++i;
+      cells.push_back(row.substr(start, i - start));
     }
-    spans.emplace_back(start, scratch.size() - start);
     if (i >= row.size()) break;
     ++i;  // the comma
   }
-  for (const auto& [at, size] : spans)
-    cells.emplace_back(scratch.data() + at, size);
 }
 
 double numberof(std::string_view cell) {
@@ -405,13 +404,22 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
   py::list out;
   for (std::size_t c = 0; c < width; ++c) {
     if (kinds[c] == kindtext) {
+      // Many rows share a text (a class, a note, the diagnosis in words): a cell equal to the
+      // one above it shares that cell's string.
       py::list cellsof(n);
+      PyObject* previous = nullptr;
       for (std::size_t i = 0; i < n; ++i) {
         const std::string& t = texts[c][i];
-        PyObject* s =
-            PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "surrogateescape");
-        if (s == nullptr) throw py::error_already_set();
+        PyObject* s = nullptr;
+        if (previous != nullptr && i > 0 && t == texts[c][i - 1]) {
+          Py_INCREF(previous);
+          s = previous;
+        } else {
+          s = PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "surrogateescape");
+          if (s == nullptr) throw py::error_already_set();
+        }
         PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
+        previous = s;
       }
       std::vector<std::string>().swap(texts[c]);
       out.append(cellsof);
