@@ -70,8 +70,12 @@ def one_star(calls):
     for label, kwargs in stars.items():
         fields = quelmar._fields(**{"distance_unit": "ly", "structure": 3,
                                     "chemistry": "population I", **kwargs})
-        python = best_of(5, lambda: [quelmar.model(**kwargs) for _ in range(calls)]) / calls
-        engine = min(_engine.timecompute(fields, calls) for _ in range(5)) / calls
+        # Alternated, the least of seven rounds each: the machine's other work touches both.
+        python, engine = float("inf"), float("inf")
+        for _ in range(7):
+            python = min(python, best_of(1, lambda: [quelmar.model(**kwargs)
+                                                     for _ in range(calls)]) / calls)
+            engine = min(engine, _engine.timecompute(fields, calls) / calls)
         print(f"  {label:20s} model() {python * 1e6:8.1f} us   engine {engine * 1e6:8.1f} us"
               f"   ratio {python / engine:5.3f}")
 

@@ -93,29 +93,34 @@ chemistrykind chemistrynamed(const std::string& kind) {
 // one left out is refused by the builder as missing.
 starfields fieldsof(const py::dict& d) {
   starfields f;
-  if (d.contains("name")) f.name = d["name"].cast<std::string>();
-  if (d.contains("nameblanks")) f.nameblanks = d["nameblanks"].cast<bool>();
-  if (d.contains("distance") && !d["distance"].is_none()) {
+  // The member named key, or a null handle when the dict lacks it or holds None.
+  auto item = [&](const char* key) {
+    PyObject* v = PyDict_GetItemString(d.ptr(), key);
+    return py::handle(v == Py_None ? nullptr : v);
+  };
+  if (py::handle v = item("name")) f.name = v.cast<std::string>();
+  if (py::handle v = item("nameblanks")) f.nameblanks = v.cast<bool>();
+  if (py::handle v = item("distance")) {
     f.hasdistance = true;
-    f.distance = d["distance"].cast<double>();
+    f.distance = v.cast<double>();
   }
-  if (d.contains("unit")) f.unit = unitnamed(d["unit"].cast<std::string>());
-  if (d.contains("magnitude") && !d["magnitude"].is_none()) {
+  if (py::handle v = item("unit")) f.unit = unitnamed(v.cast<std::string>());
+  if (py::handle v = item("magnitude")) {
     f.hasmagnitude = true;
-    f.magnitude = d["magnitude"].cast<double>();
+    f.magnitude = v.cast<double>();
   }
-  if (d.contains("type") && !d["type"].is_none()) {
+  if (py::handle v = item("type")) {
     f.hastype = true;
-    f.type = d["type"].cast<std::string>();
+    f.type = v.cast<std::string>();
   }
-  if (d.contains("structure")) f.structure = d["structure"].cast<double>();
-  if (d.contains("chemistry")) f.chemistry = chemistrynamed(d["chemistry"].cast<std::string>());
-  if (d.contains("preset")) f.preset = d["preset"].cast<std::string>();
-  if (d.contains("x")) f.x = d["x"].cast<double>();
-  if (d.contains("y")) f.y = d["y"].cast<double>();
-  if (d.contains("cno")) f.cno = d["cno"].cast<double>();
-  if (d.contains("fit")) f.fit = d["fit"].cast<std::string>();
-  if (d.contains("z")) f.z = d["z"].cast<double>();
+  if (py::handle v = item("structure")) f.structure = v.cast<double>();
+  if (py::handle v = item("chemistry")) f.chemistry = chemistrynamed(v.cast<std::string>());
+  if (py::handle v = item("preset")) f.preset = v.cast<std::string>();
+  if (py::handle v = item("x")) f.x = v.cast<double>();
+  if (py::handle v = item("y")) f.y = v.cast<double>();
+  if (py::handle v = item("cno")) f.cno = v.cast<double>();
+  if (py::handle v = item("fit")) f.fit = v.cast<std::string>();
+  if (py::handle v = item("z")) f.z = v.cast<double>();
   return f;
 }
 
