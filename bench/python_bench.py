@@ -59,6 +59,13 @@ def best_of_with_cpu(repeats, fn, children=False):
     return best
 
 
+def call(calls, kwargs):
+    # Each result is dropped before the next call, as the engine's loop reuses its run: a list
+    # that keeps every result adds the first touch of each one's fresh memory (13 KB a star).
+    for _ in range(calls):
+        quelmar.model(**kwargs)
+
+
 def one_star(calls):
     stars = {
         "Sun": dict(name="Sun", distance=1, distance_unit="au", magnitude=-26.74, type="G2 V"),
@@ -73,8 +80,7 @@ def one_star(calls):
         # Alternated, the least of seven rounds each: the machine's other work touches both.
         python, engine = float("inf"), float("inf")
         for _ in range(7):
-            python = min(python, best_of(1, lambda: [quelmar.model(**kwargs)
-                                                     for _ in range(calls)]) / calls)
+            python = min(python, best_of(1, lambda: call(calls, kwargs)) / calls)
             engine = min(engine, _engine.timecompute(fields, calls) / calls)
         print(f"  {label:20s} model() {python * 1e6:8.1f} us   engine {engine * 1e6:8.1f} us"
               f"   ratio {python / engine:5.3f}")
