@@ -131,6 +131,12 @@ def table(rows, binary, threads_list):
 
 
 def peak_rss_mb():
+    """This process's peak resident memory, MB: the kernel's high-water mark of its own memory
+    (getrusage's maxrss would count the parent's too for a process forked from a large one)."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
 
 
@@ -197,18 +203,19 @@ def partition_memory(sizes):
             path = work / f"part-{size}.csv"
             generated(size).to_csv(path, index=False)
             code = (
-                "import resource, time, quelmar\n"
+                "import time, quelmar, python_bench\n"
                 "start = time.perf_counter()\n"
                 f"m = quelmar.model_table({str(path)!r}, threads=1)\n"
                 "took = time.perf_counter() - start\n"
-                "print(len(m), took, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)\n"
+                "print(len(m), took, python_bench.peak_rss_mb())\n"
             )
-            baseline = subprocess.run(
-                [sys.executable, "-c", "import resource, quelmar, pandas\n"
-                 "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)"],
-                capture_output=True, text=True, check=True)
+            env = dict(os.environ, PYTHONPATH=os.pathsep.join(
+                [str(ROOT / "bench"), os.environ.get("PYTHONPATH", "")]))
+            imported = "import quelmar, pandas, python_bench\nprint(python_bench.peak_rss_mb())"
+            baseline = subprocess.run([sys.executable, "-c", imported], capture_output=True,
+                                      text=True, check=True, env=env)
             done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                                  check=True)
+                                  check=True, env=env)
             rows, took, peak = done.stdout.split()
             print(f"  {int(rows):7d} rows: peak {float(peak):6.0f} MB (after import "
                   f"{float(baseline.stdout):4.0f} MB), {int(rows) / float(took):7.0f} rows/s")

@@ -50,7 +50,7 @@ computedstar computedfrom(const description& in) {
   return s;
 }
 
-// The text a writer of a FILE* prints, caught in memory; the writer's errno becomes OSError.
+// The text a writer of a FILE* prints, caught in memory; a writer's failure is a RuntimeError.
 template <class Writer>
 std::string captured(Writer write) {
   char* buf = nullptr;
@@ -170,6 +170,8 @@ computedstar fromdescriptionbytes(const py::bytes& b) {
     throw py::value_error("this pickled star comes from another build of the quelmar module");
   description in;
   std::memcpy(&in, raw.data(), sizeof in);
+  // The name is read as a C string: it ends inside its array whatever the bytes said.
+  in.sp.starname[namesize - 1] = '\0';
   py::gil_scoped_release free;
   return computedfrom(in);
 }

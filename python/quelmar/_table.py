@@ -111,9 +111,11 @@ def _read_path(path):
     FITS and VOTable through astropy."""
     suffix = "".join(pathlib.Path(path).suffixes[-1:]).lower()
     if suffix in (".csv", ".tsv", ".txt"):
-        sep = "\t" if suffix == ".tsv" else ","
-        return pd.read_csv(path, sep=sep, dtype=str, keep_default_na=False, na_filter=False,
-                           encoding="utf-8", encoding_errors="surrogateescape")
+        # TSV has no quoting: a quote in a cell is part of its text.
+        tsv = suffix == ".tsv"
+        return pd.read_csv(path, sep="\t" if tsv else ",", quoting=3 if tsv else 0,
+                           dtype=str, keep_default_na=False, na_filter=False,
+                           encoding="utf-8-sig", encoding_errors="surrogateescape")
     try:
         from astropy.table import Table
     except ImportError as e:  # pragma: no cover - astropy is installed with the tests

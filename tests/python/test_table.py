@@ -67,11 +67,17 @@ def same_cell(ours, theirs):
     return theirs == text or (text[:1] in ("=", "+", "-", "@") and theirs == "'" + text)
 
 
-@pytest.mark.parametrize("form", ["path", "dataframe", "text_dataframe"])
-def test_results_equal_the_command_lines_table(table_and_cli, form):
+@pytest.mark.parametrize("form", ["path", "tsv_with_bom", "dataframe", "text_dataframe"])
+def test_results_equal_the_command_lines_table(table_and_cli, form, tmp_path):
     path, models, refused = table_and_cli
     if form == "path":
         table = path
+    elif form == "tsv_with_bom":
+        table = tmp_path / "stars.tsv"
+        text = path.read_text(encoding="utf-8")
+        rows = list(csv.reader(text.splitlines()))
+        table.write_text("\ufeff" + "".join("\t".join(r) + "\n" for r in rows),
+                         encoding="utf-8")
     elif form == "dataframe":
         table = catalogue()
     else:
@@ -83,7 +89,7 @@ def test_results_equal_the_command_lines_table(table_and_cli, form):
     assert len(modelled) == len(models)
     for (_, row), theirs in zip(modelled.iterrows(), models):
         for column, cell in theirs.items():
-            if column in ("source_id", "ra") and form != "path":
+            if column in ("source_id", "ra") and form not in ("path", "tsv_with_bom"):
                 # Carried columns keep the input's own values.
                 assert float(row[column]) == float(cell)
                 continue
