@@ -165,10 +165,6 @@ def cluster(rows, partitions, workers, threads):
                 total += m[column].sum()
                 modelled += int((m.error == "").sum())
             return total, modelled
-        start = time.perf_counter()
-        expected = one_process()
-        single = time.perf_counter() - start
-
         with LocalCluster(n_workers=workers, threads_per_worker=threads, processes=True,
                           dashboard_address=None, memory_limit="2GB") as lc, Client(lc) as client:
             def run():
@@ -176,11 +172,16 @@ def cluster(rows, partitions, workers, threads):
                                   blocksize=None)
                 models = quelmar.dask.model_table(ddf)
                 return dask.compute(models[column].sum(), (models.error == "").sum())
-            client.run(lambda: None)  # workers started and the module imported below
-            client.run(lambda: __import__("quelmar").model_table)
-            start = time.perf_counter()
-            total, modelled = run()
-            distributed_time = time.perf_counter() - start
+            client.run(lambda: __import__("quelmar").model_table)  # imported in every worker
+            # Two rounds, alternated, the faster of each: the machine's other work touches both.
+            single = distributed_time = float("inf")
+            for _ in range(2):
+                start = time.perf_counter()
+                expected = one_process()
+                single = min(single, time.perf_counter() - start)
+                start = time.perf_counter()
+                total, modelled = run()
+                distributed_time = min(distributed_time, time.perf_counter() - start)
             memory = client.run(peak_rss_mb)
         same = modelled == expected[1] and abs(total - expected[0]) <= 1e-9 * abs(expected[0])
         print(f"{rows} rows in {partitions} CSV partitions")
