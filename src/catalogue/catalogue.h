@@ -13,6 +13,7 @@
 
 #include "describe/describe.h"
 #include "spectral/spectral.h"
+#include "state/state.h"
 
 namespace quelmar {
 
@@ -27,6 +28,7 @@ struct tablerecord {
   long line = 0;
   std::vector<std::string> cells;
   std::string problem;  // a record that could not be read whole: why (the row is refused)
+  std::string tag;      // what the face that gave the row finds again with its result
 };
 
 // A table being read from a stream, one record at a time: memory stays that of one record
@@ -63,6 +65,8 @@ struct tablelayout {
 // column the model needs is missing, a distance is given twice, or a column name repeats.
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message);
 
+struct rowresult;
+
 // What holds for every row of a table unless its own columns say otherwise.
 struct tablesettings {
   double structure = 3;                    // polytrope index n without a structure column
@@ -70,6 +74,10 @@ struct tablesettings {
   bool csv = true;                         // render each modelled row's models.csv row
   bool profiles = false;                   // and its profile and light-curve rows
   bool json = false;                       // render each modelled row's JSON object
+  // Called on the modelling thread for each modelled row with its computed run (the star is
+  // model 0) and its result, before the row is handed on: a face that writes more of a row
+  // (its report) does it here, and notes what it wrote in the result's file and fileerror.
+  std::function<void(const run& r, rowresult& out)> modelledhook;
 };
 
 // The star a table row describes, as data for the description builder; a cell that is not a
@@ -77,6 +85,10 @@ struct tablesettings {
 // id-like cell, or else "line N".
 starfields rowfields(const tablelayout& layout, const tablesettings& settings,
                      const tablerecord& row, std::vector<refusal>& refusals);
+
+// True, with the value in v, when text is a number written in full in decimal (a sign, digits, a
+// point, an exponent; no blanks, comma decimal, hexadecimal, infinity or NaN).
+bool cellnumber(const std::string& text, double& v);
 
 // What became of one row.
 struct rowresult {
@@ -92,6 +104,9 @@ struct rowresult {
   std::string lightcurverows;        // settings.profiles: its lightcurve.csv rows
   std::string json;                  // settings.json: its model's compact JSON object, with
                                      // a "catalogue" member of line, carried columns and type
+  std::string tag;                   // the record's tag
+  std::string file;                  // what settings.modelledhook wrote for the row
+  int fileerror = 0;                 // the errno of what it could not write, 0 otherwise
 };
 
 // The header lines (CRLF-ended) of a table's models.csv, profiles.csv and lightcurve.csv: the

@@ -1,7 +1,8 @@
 // A table's columns: which of them the model takes (by name, with the aliases catalogues use),
 // and a row's cells turned into a star as data for the description builder.
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -54,16 +55,24 @@ std::string trimmed(std::string_view cell) {
   return std::string(cell.substr(from, to - from));
 }
 
-// The cell's number, when it is one written in full (a sign, digits, a point, an exponent):
-// no trailing text, no comma decimal, no infinity or NaN.
+}  // namespace
+
 bool cellnumber(const std::string& text, double& v) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  if (first == last) return false;
-  const auto [ptr, ec] = std::from_chars(first, last, v);
-  return ec == std::errc() && ptr == last && std::isfinite(v);
+  // Decimal only: a sign, digits, a point, an exponent (no hexadecimal, no infinity or NaN,
+  // which strtod would take, and nothing after the number).
+  if (text.empty()) return false;
+  for (char ch : text) {
+    const bool allowed =
+        (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E';
+    if (!allowed) return false;
+  }
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && errno == 0 && std::isfinite(v);
 }
+
+namespace {
 
 // The row's cell in column, empty where the column is absent or the row is short.
 std::string_view cellof(const tablerecord& row, int column) {
@@ -143,6 +152,7 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
 starfields rowfields(const tablelayout& layout, const tablesettings& settings,
                      const tablerecord& row, std::vector<refusal>& refusals) {
   starfields f;
+  f.nameblanks = true;  // catalogue names are "alpha Cen A" or "HD 48915"
   f.name = trimmed(cellof(row, layout.name));
   if (f.name.empty()) f.name = trimmed(cellof(row, layout.id));
   if (f.name.empty()) f.name = "line " + std::to_string(row.line);

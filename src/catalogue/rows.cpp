@@ -32,6 +32,17 @@ void addtext(std::string& out, const std::string& text) {
   appendcsvtext(out, text.data(), text.size());
 }
 
+// A carried cell: a number stands as the table wrote it (a negative declination keeps its sign
+// as a number); any other cell is text.
+void addcarried(std::string& out, const std::string& cell) {
+  double v = 0;
+  if (cellnumber(cell, v)) {
+    out += cell;
+  } else {
+    addtext(out, cell);
+  }
+}
+
 void addnumber(std::string& out, double v) {
   char buf[40];
   out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
@@ -106,7 +117,7 @@ std::string refusedrow(const rowresult& r) {
   addtext(out, r.reason);
   for (const std::string& cell : r.carried) {
     out += ',';
-    addtext(out, cell);
+    addcarried(out, cell);
   }
   out += "\r\n";
   return out;
@@ -126,6 +137,9 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   out.profilerows.clear();
   out.lightcurverows.clear();
   out.json.clear();
+  out.tag = row.tag;
+  out.file.clear();
+  out.fileerror = 0;
   out.type = mktype{};
   work.refusals.clear();
   const starfields f = rowfields(layout, settings, row, work.refusals);
@@ -166,12 +180,12 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   computerun(r);
   out.modelled = true;
   if (settings.csv || settings.profiles) {
-    const csvtables t = runcsv(r, settings.profiles);
+    const csvtables t = runcsvrows(r, settings.profiles);
     if (settings.csv) {
       addline(out.csvrow, row.line);
       for (const std::string& cell : out.carried) {
         out.csvrow += ',';
-        addtext(out.csvrow, cell);
+        addcarried(out.csvrow, cell);
       }
       out.csvrow += ',';
       addtext(out.csvrow, out.typegiven);
@@ -184,11 +198,11 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
       out.csvrow += ',';
       addtext(out.csvrow, reading.type.note);
       out.csvrow += ',';
-      out.csvrow += afterheader(t.models);
+      out.csvrow += t.models;
     }
     if (settings.profiles) {
-      addkeyedrows(out.profilerows, afterheader(t.profiles), row.line);
-      addkeyedrows(out.lightcurverows, afterheader(t.lightcurve), row.line);
+      addkeyedrows(out.profilerows, t.profiles.c_str(), row.line);
+      addkeyedrows(out.lightcurverows, t.lightcurve.c_str(), row.line);
     }
   }
   if (settings.json) {
@@ -208,6 +222,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
     catalogue["type"] = std::move(type);
     out.json = compactjson(object);
   }
+  if (settings.modelledhook) settings.modelledhook(r, out);
 }
 
 }  // namespace quelmar

@@ -71,32 +71,17 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   r.count = 1;
   r.models[0].in = (*plan.stars)[i].in;
   computerun(r);
-  if (!plan.reporttargets->empty()) {
-    const std::string& target = (*plan.reporttargets)[i];
-    std::FILE* fp = opentemporary(target, plan.mask, res.reporttemp, plan.watch);
-    if (fp == nullptr) {
-      res.reporterr = errno != 0 ? errno : EIO;
-    } else {
-      int err = writereport(fp, r, target.c_str());
-      errno = 0;
-      if (err == 0 && (std::fflush(fp) != 0 || std::ferror(fp) != 0))
-        err = errno != 0 ? errno : EIO;
-      if (std::fclose(fp) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-      if (err != 0) {
-        unlink(res.reporttemp.c_str());
-        plan.watch->forget(res.reporttemp);
-        res.reporttemp.clear();
-        res.reporterr = err;
-      }
-    }
-  }
+  if (!plan.reporttargets->empty())
+    res.reporterr =
+        writereporttemporary(r, (*plan.reporttargets)[i], plan.mask, plan.watch, res.reporttemp);
   if (plan.json) {
     for (int m = 0; m < r.count; ++m) {
       if (m > 0) res.json += ',';
       res.json += compactjson(modelobject(r, m));
     }
   }
-  if (plan.csv) res.csv = runcsv(r);
+  // The first star's tables carry the header lines; the others' are their rows alone.
+  if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
   if (plan.verbose) {
     res.listing = captured([&](std::FILE* fp) {
       console con = makeconsole(nullptr, fp);
@@ -131,16 +116,6 @@ struct jsonwriter {
   }
 };
 
-// Appends a CSV table, its header line only for the first star.
-void addtable(std::FILE* fp, const std::string& table, bool first) {
-  std::size_t from = 0;
-  if (!first) {
-    const std::size_t end = table.find("\r\n");
-    from = end == std::string::npos ? table.size() : end + 2;
-  }
-  std::fwrite(table.data() + from, 1, table.size() - from, fp);
-}
-
 std::string lowercase(std::string s) {
   for (char& ch : s) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -150,35 +125,53 @@ std::string lowercase(std::string s) {
 
 }  // namespace
 
+int writereporttemporary(const run& r, const std::string& target, mode_t mask,
+                         temporarywatch* watch, std::string& temp) {
+  std::FILE* fp = opentemporary(target, mask, temp, watch);
+  if (fp == nullptr) return errno != 0 ? errno : EIO;
+  int err = writereport(fp, r, target.c_str());
+  errno = 0;
+  if (err == 0 && (std::fflush(fp) != 0 || std::ferror(fp) != 0)) err = errno != 0 ? errno : EIO;
+  if (std::fclose(fp) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  if (err != 0) {
+    unlink(temp.c_str());
+    if (watch != nullptr) watch->forget(temp);
+    temp.clear();
+  }
+  return err;
+}
+
+std::string reportnamer::next(const std::string& starname) {
+  std::string base;
+  for (const char ch : starname) {
+    const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                      (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
+    base += safe ? ch : '_';
+  }
+  if (base.empty()) base = "star";
+  if (base[0] == '.') base.insert(0, "_");
+  // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
+  // below a base's next one is taken already, so the search starts there: a class's list
+  // of many stars of one name costs one step per star, not one per earlier namesake.
+  std::string name = base;
+  if (used.count(lowercase(name)) != 0) {
+    int& number = nextnumber[lowercase(base)];
+    int k = number < 2 ? 2 : number;
+    for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
+      name = base + "-" + std::to_string(++k);
+    number = k + 1;
+  }
+  used.insert(lowercase(name));
+  return dir + "/" + name + ".txt";
+}
+
 std::vector<std::string> reportnames(const std::vector<star>& stars, const std::string& dir) {
   std::vector<std::string> names;
-  std::set<std::string> used;
-  std::map<std::string, int> nextnumber;
+  reportnamer namer;
+  namer.dir = dir;
   names.reserve(stars.size());
-  for (const star& s : stars) {
-    std::string base;
-    for (const char* p = s.in.sp.starname; *p != '\0'; ++p) {
-      const char ch = *p;
-      const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                        (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
-      base += safe ? ch : '_';
-    }
-    if (base.empty()) base = "star";
-    if (base[0] == '.') base.insert(0, "_");
-    // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
-    // below a base's next one is taken already, so the search starts there: a class's list
-    // of many stars of one name costs one step per star, not one per earlier namesake.
-    std::string name = base;
-    if (used.count(lowercase(name)) != 0) {
-      int& next = nextnumber[lowercase(base)];
-      int k = next < 2 ? 2 : next;
-      for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
-        name = base + "-" + std::to_string(++k);
-      next = k + 1;
-    }
-    used.insert(lowercase(name));
-    names.push_back(dir + "/" + name + ".txt");
-  }
+  for (const star& s : stars)
+    names.push_back(namer.next(s.in.sp.starname));
   return names;
 }
 
@@ -265,9 +258,9 @@ int modelstars(const starlist& list, const options& opts) {
     if (!res.reporttemp.empty()) outs.adopt(targets[i], res.reporttemp);
     if (json.fp != nullptr) json.add(res.json);
     if (csvfiles[0] != nullptr) {
-      addtable(csvfiles[0], res.csv.models, i == 0);
-      addtable(csvfiles[1], res.csv.profiles, i == 0);
-      addtable(csvfiles[2], res.csv.lightcurve, i == 0);
+      const std::string* tables[3] = {&res.csv.models, &res.csv.profiles, &res.csv.lightcurve};
+      for (int t = 0; t < 3; ++t)
+        std::fwrite(tables[t]->data(), 1, tables[t]->size(), csvfiles[t]);
     }
     if (opts.verbose) std::fputs(res.listing.c_str(), stdout);
     ++done;

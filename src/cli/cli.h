@@ -14,7 +14,8 @@ int runclassic();
 
 // Runs what the command line (argc > 1) asks for and returns the exit status: 0, 1 (an output
 // or standard output that could not be written, or end of input in the dialogue), 2 (a mistake
-// in the command line), 3 (errors in a star file), 4 (a table of which some rows were refused).
+// in the command line), 3 (errors in a star file), 4 (a table of which some rows were refused,
+// or star files some of whose stars were skipped under --on-error=skip).
 int runcommandline(int argc, char** argv);
 
 // The number of cores this process may run on (at least 1).

@@ -99,15 +99,28 @@ int runcommandline(int argc, char** argv) {
   }
 
   starlist list;
-  for (const std::string& file : opts.files)
-    readstarfile(file, list);
-  if (!list.errors.empty()) {
+  for (const std::string& file : opts.files) {
+    // With --on-error=skip each file is read on its own, so that the sound stars of a file in
+    // error keep their place among the others.
+    starlist one;
+    readstarfile(file, one);
+    list.errors.insert(list.errors.end(), one.errors.begin(), one.errors.end());
+    list.stars.insert(list.stars.end(), one.stars.begin(), one.stars.end());
+    if (opts.skiperrors) list.stars.insert(list.stars.end(), one.sound.begin(), one.sound.end());
+    list.outofmemory = list.outofmemory || one.outofmemory;
+  }
+  const bool skipped = !list.errors.empty();
+  if (skipped) {
     for (const starerror& e : list.errors)
       std::fprintf(stderr, "%s\n", errortext(e).c_str());
-    std::fprintf(stderr, "quelmar: %zu error%s in star files; nothing was modelled\n",
-                 list.errors.size(), list.errors.size() == 1 ? "" : "s");
     // Memory running out is no fault of the files: the status of a failure, not of bad input.
-    return list.outofmemory ? 1 : 3;
+    if (!opts.skiperrors || list.stars.empty() || list.outofmemory) {
+      std::fprintf(stderr, "quelmar: %zu error%s in star files; nothing was modelled\n",
+                   list.errors.size(), list.errors.size() == 1 ? "" : "s");
+      return list.outofmemory ? 1 : 3;
+    }
+    std::fprintf(stderr, "quelmar: %zu error%s in star files; the stars in error are skipped\n",
+                 list.errors.size(), list.errors.size() == 1 ? "" : "s");
   }
   if (list.stars.empty()) {
     std::fprintf(stderr, "quelmar: the star files hold no star\n");
@@ -122,6 +135,7 @@ int runcommandline(int argc, char** argv) {
     return 2;
   }
   int status = modelstars(list, opts);
+  if (status == 0 && skipped) status = 4;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "quelmar: error writing standard output\n");
     status = 1;

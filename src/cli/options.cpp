@@ -34,7 +34,7 @@ const char helptext[] =
     "\n"
     "  -o, --report=FILE    write the report to FILE instead of quelmar.txt (with star\n"
     "                       files: the report of a single star)\n"
-    "      --report-dir=DIR write each star's report to DIR/NAME.txt (star files only)\n"
+    "      --report-dir=DIR write each star's report to DIR/NAME.txt\n"
     "      --json=FILE      write the models of the run (of every star) as JSON to FILE\n"
     "      --csv=DIR        write DIR/models.csv, DIR/profiles.csv and DIR/lightcurve.csv\n"
     "                       (for a table: DIR/models.csv and DIR/refused.csv)\n"
@@ -43,9 +43,9 @@ const char helptext[] =
     "      --structure=N    a table only: polytrope index 3, 1.5 or 3.5 for rows without one\n"
     "      --chemistry=NAME a table only: \"population I\" or \"helium-rich\" for rows\n"
     "                       without one\n"
-    "      --on-error=WHAT  skip (tables' default): model the other rows; stop (star files):\n"
-    "                       the first error ends the call and nothing is written\n"
-    "  -j, --jobs=N         model the stars on N threads (default: one per core)\n"
+    "      --on-error=WHAT  skip (tables' default): model the other rows or stars; stop\n"
+    "                       (star files' default): an error ends the call, nothing written\n"
+    "  -j, --jobs=N         model on N threads (default, and at most: one per core)\n"
     "  -v, --verbose        print each star's result listing on standard output\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -57,7 +57,7 @@ const char helptext[] =
     "or standard output that could not be written; 2 a mistake in the command line;\n"
     "3 errors in a star file, or a table that cannot be read or a row refused with\n"
     "--on-error=stop (nothing was modelled or written); 4 a table of which some rows were\n"
-    "refused and the others modelled.\n"
+    "refused (or stars of star files skipped) and the others modelled.\n"
     "See quelmar(1).\n";
 
 namespace {
@@ -255,17 +255,15 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
     }
     opts.table = true;
     if (!opts.onerrorgiven) opts.skiperrors = true;
-    const char* notfortables = !opts.report.empty()      ? "-o"
-                               : !opts.reportdir.empty() ? "--report-dir"
-                               : opts.verbose            ? "--verbose"
-                                                         : nullptr;
+    const char* notfortables = !opts.report.empty() ? "-o" : opts.verbose ? "--verbose" : nullptr;
     if (notfortables != nullptr) {
       message = std::string("option '") + notfortables +
-                "' applies to star files; a table's results go to --csv, --json or --jsonl";
+                "' applies to star files; a table's results go to --csv, --json, --jsonl or "
+                "--report-dir";
       return request::usage;
     }
-    if (opts.json.empty() && opts.csv.empty() && opts.jsonl.empty()) {
-      message = "a table but no output: give --csv, --json or --jsonl";
+    if (opts.json.empty() && opts.csv.empty() && opts.jsonl.empty() && opts.reportdir.empty()) {
+      message = "a table but no output: give --csv, --json, --jsonl or --report-dir";
       return request::usage;
     }
     if (opts.profiles && opts.csv.empty()) {
@@ -278,8 +276,8 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
     message = std::string("option '") + tableonly + "' applies to a table, and none is given";
     return request::usage;
   }
-  if (opts.skiperrors) {
-    message = "option '--on-error=skip' applies to tables: star files stop at their errors";
+  if (opts.skiperrors && opts.files.empty()) {
+    message = "option '--on-error' applies to star files and tables, and none is given";
     return request::usage;
   }
 

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "cli/batch.h"
@@ -66,10 +69,11 @@ int modeltablefile(const options& opts) {
   } closein{in};
   tablestream stream;
   stream.fp = in;
-  stream.format = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".tsv") == 0 ||
-                                       file.compare(file.size() - 4, 4, ".TSV") == 0)
-                      ? tableformat::tsv
-                      : tableformat::csv;
+  std::string extension = file.substr(file.size() - 4);
+  for (char& ch : extension) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  stream.format = extension == ".tsv" ? tableformat::tsv : tableformat::csv;
   tablerecord header;
   if (!readrecord(stream, header)) {
     if (stream.error != 0)
@@ -96,18 +100,20 @@ int modeltablefile(const options& opts) {
   settings.json = !opts.json.empty() || !opts.jsonl.empty();
 
   const mode_t mask = currentumask();
-  if (!opts.csv.empty()) {
-    const int err = makedirectory(opts.csv);
+  for (const std::string* dir : {&opts.reportdir, &opts.csv}) {
+    if (dir->empty()) continue;
+    const int err = makedirectory(*dir);
     if (err != 0) {
-      std::fprintf(stderr, "quelmar: cannot make directory %s: %s\n", opts.csv.c_str(),
+      std::fprintf(stderr, "quelmar: cannot make directory %s: %s\n", dir->c_str(),
                    std::strerror(err));
       return 1;
     }
   }
   // refused.csv lies beside the outputs: in the CSV directory, or else beside the JSON.
-  const std::string refuseddir = !opts.csv.empty()    ? opts.csv
-                                 : !opts.json.empty() ? directoryof(opts.json)
-                                                      : directoryof(opts.jsonl);
+  const std::string refuseddir = !opts.csv.empty()     ? opts.csv
+                                 : !opts.json.empty()  ? directoryof(opts.json)
+                                 : !opts.jsonl.empty() ? directoryof(opts.jsonl)
+                                                       : opts.reportdir;
   const std::string refusedpath =
       refuseddir == "." ? std::string("refused.csv") : refuseddir + "/refused.csv";
 
@@ -155,8 +161,46 @@ int modeltablefile(const options& opts) {
   double shown = start;
   std::size_t modelled = 0, refusedrows = 0;
   bool stopped = false;
-  auto source = [&](tablerecord& r) { return readrecord(stream, r); };
+  // Each modelled row's report, with --report-dir: named in the order of the rows (as a star
+  // file's are), written by the worker that modelled it to a temporary, and renamed with the
+  // other outputs at the end. The temporaries of rows not yet handed on are kept in pending,
+  // so that none is left behind when the call stops early.
+  reportnamer namer;
+  namer.dir = opts.reportdir;
+  std::mutex pendinglock;
+  std::set<std::string> pending;
+  if (!opts.reportdir.empty()) {
+    settings.modelledhook = [&](const run& r, rowresult& out) {
+      out.fileerror = writereporttemporary(r, out.tag, mask, &watch, out.file);
+      if (out.fileerror == 0) {
+        std::lock_guard<std::mutex> hold(pendinglock);
+        pending.insert(out.file);
+      }
+    };
+  }
+  std::vector<refusal> ignored;
+  auto source = [&](tablerecord& r) {
+    if (!readrecord(stream, r)) return false;
+    if (!opts.reportdir.empty()) {
+      ignored.clear();
+      r.tag = namer.next(rowfields(layout, settings, r, ignored).name);
+    }
+    return true;
+  };
+  bool failed = false;
   auto take = [&](rowresult& r) {
+    if (r.modelled && r.fileerror != 0) {
+      error = r.tag + ": " + std::strerror(r.fileerror);
+      failed = true;
+      return false;
+    }
+    if (!r.file.empty()) {
+      {
+        std::lock_guard<std::mutex> hold(pendinglock);
+        pending.erase(r.file);
+      }
+      outs.adopt(r.tag, r.file);
+    }
     if (r.modelled) {
       put(models, r.csvrow);
       put(profiles, r.profilerows);
@@ -195,6 +239,15 @@ int modeltablefile(const options& opts) {
   modeltable(layout, settings, threads, source, take);
   const double elapsed = now() - start;
   if (progress) std::fputs("\r\033[K", stderr);
+  for (const std::string& temp : pending) {
+    unlink(temp.c_str());
+    watch.forget(temp);
+  }
+  if (failed) {
+    outs.abandon();
+    std::fprintf(stderr, "quelmar: cannot write %s; no file was replaced\n", error.c_str());
+    return 1;
+  }
   if (stream.error != 0) {
     outs.abandon();
     std::fprintf(stderr, "quelmar: %s: cannot be read: %s; no file was replaced\n", file.c_str(),

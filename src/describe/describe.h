@@ -179,8 +179,8 @@ short fitabuncode(short varymu);
 // True when Z may start a fit: Z < 1, the dialogue's only condition.
 bool fitzaccepted(double z);
 
-// The fit's starting point for heavy elements z and mode varymu: Y = 0.001, X = 1 - Z - 0.001,
-// mu of that mixture, the default CNO fraction.
+// The fit's starting point for heavy elements z and mode varymu: Y = fitstarthelium (0.001),
+// X = 1 - Z - Y, mu of that mixture, the default CNO fraction.
 composition fitstart(double z, short varymu);
 
 // The dialogue's chemistry choice of a custom mixture.

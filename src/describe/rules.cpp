@@ -157,8 +157,8 @@ bool fitzaccepted(double z) {
 composition fitstart(double z, short varymu) {
   composition c;
   c.z = z;
-  c.y = 0.001;
-  c.x = 1 - c.z - 0.001;
+  c.y = fitstarthelium;
+  c.x = 1 - c.z - fitstarthelium;
   c.mu = mixturemu(c.x, c.y, c.z, varymu);
   c.xcno = xcno;
   return c;

@@ -145,7 +145,6 @@ bool askspectraltype(console& con, int i, description& m) {
   short spectclass = 0;
   if (!askclass(con, i, m, spectclass)) return false;
   m.sp.classification = spectclass;
-  m.sp.equiv = 0;
   const surfacetemperature t = surfacetemperatureof(spect, dspectnum, spectclass);
   // Where the giants' table has no value for the type, the main-sequence one stands in, and the
   // model keeps its giant tag.

@@ -82,3 +82,19 @@ csvtables runcsv(const run& r, bool profiles) {
 }
 
 }  // namespace quelmar
+
+namespace quelmar {
+
+csvtables runcsvrows(const run& r, bool profiles) {
+  csvtables t;
+  csvsink sink(t, profiles, false);
+  for (int i = 0; i < r.count && i < nmodels; ++i) {
+    sink.beginmodel(true);
+    writemodel(sink, i, r.models[i]);
+    sink.endmodel();
+  }
+  sink.finish();
+  return t;
+}
+
+}  // namespace quelmar

@@ -47,6 +47,10 @@ struct csvtables {
 // which saves most of a star's formatting when the profile rows are not wanted.
 csvtables runcsv(const run& r, bool profiles = true);
 
+// The rows of runcsv's tables alone, without their header lines (which cost a run's rows a
+// fifth of their formatting when a batch writes the header once).
+csvtables runcsvrows(const run& r, bool profiles);
+
 // Appends a text cell as the CSV tables write text: quoted where it holds a comma, a double quote,
 // CR or LF, and behind a "'" where a spreadsheet would take it for a formula (it begins with '=',
 // '+', '-', '@', a tab or a carriage return).

@@ -156,6 +156,10 @@ void csvsink::finish() {
   std::string* out[tablecount] = {&tables.models, &tables.profiles, &tables.lightcurve};
   for (int t = 0; t < tablecount; ++t) {
     if (t != models && !withprofiles) continue;
+    if (!withheaders) {
+      *out[t] = std::move(rows[t]);
+      continue;
+    }
     *out[t] = std::move(header[t]);
     *out[t] += "\r\n";
     *out[t] += rows[t];
@@ -194,6 +198,7 @@ void csvsink::cell(const char* key, const char* data, std::size_t n, bool quote)
 }
 
 void csvsink::number(const char* key, double v) {
+  if (current != models && !withprofiles) return;  // not formatted only to be dropped
   char buf[40];
   const std::size_t n =
       std::isfinite(v) ? std::to_chars(buf, buf + sizeof buf, v).ptr - buf : std::size_t(0);

@@ -52,8 +52,12 @@ struct jsonsink {
 // model's fields (the header then does not depend on which members a run's models have).
 struct csvsink {
   // With profiles false the rows (and header lines) of the profile and light-curve tables are
-  // left out.
-  explicit csvsink(csvtables& t, bool profiles = true) : tables(t), withprofiles(profiles) {}
+  // left out; with headers false the tables are their rows alone (no names gathered).
+  explicit csvsink(csvtables& t, bool profiles = true, bool headers = true)
+      : tables(t),
+        withprofiles(profiles),
+        gathered{!headers, !headers, !headers},
+        withheaders(headers) {}
 
   // Each model's fields go between these two; with values false only the headers are
   // gathered (for a run without models).
@@ -85,9 +89,10 @@ struct csvsink {
   bool withprofiles;
   std::string rows[tablecount];
   std::string header[tablecount];
-  bool gathered[tablecount] = {false, false, false};  // the header of the table is complete
-  bool firstfield[tablecount] = {true, true, true};   // on the current record
-  bool firstname[tablecount] = {true, true, true};    // on the header line
+  bool gathered[tablecount];  // the header of the table is complete (or not wanted)
+  bool withheaders;
+  bool firstfield[tablecount] = {true, true, true};  // on the current record
+  bool firstname[tablecount] = {true, true, true};   // on the header line
   bool values = true;
   table current = models;
   int absent = 0;                 // depth inside a group that is null for this model

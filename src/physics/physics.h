@@ -24,6 +24,10 @@ double molecularweight(double x, double y, double z, double cz);
 // 0.48214 for iron (2), 0.391 for uranium-238 (3).
 double zcoefficient(int varymu);
 
+// Helium fraction Y of the molecular-weight fit's first trial, whatever was entered; X is then
+// 1 - Z - Y.
+constexpr double fitstarthelium = 0.001;
+
 // The stages of computemodel, in the order it runs them; each reads what the stages before it
 // left in the model.
 luminositymassradius luminositymassradiusof(const description& in);

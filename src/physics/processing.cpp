@@ -132,7 +132,7 @@ void fusionstage(model& m) {
     const double rhoc = m.central.densitycentral;
     const double p = m.central.pressurecentral;
     const double lobserved = m.lmr.bclratio;
-    m.chem.y = 0.001;
+    m.chem.y = fitstarthelium;
     m.chem.x = 1 - m.chem.z - m.chem.y;
     m.chem.mu = molecularweight(m.chem.x, m.chem.y, m.chem.z, cz);
     m.fit.fitted = true;

@@ -1,24 +1,15 @@
 // Spectral types in MK notation as catalogues write them, read into the dialogue's letter,
 // subtype and class code, with a note of what the reading did or the reason it was refused.
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "spectral/mktypeparts.h"
 #include "spectral/spectral.h"
 
 namespace quelmar {
 namespace {
 
-// What a reading did beyond reading the type as written, one bit each.
-enum : unsigned {
-  rangemean = 1u << 0,
-  firstclass = 1u << 1,
-  primary = 1u << 2,
-  hydrogentype = 1u << 3,
-  classassumed = 1u << 4,
-  subtypeassumed = 1u << 5,
-  marksdropped = 1u << 6,
-};
+using namespace mkparts;
 
 // The note's parts in the order they are joined, by "; ".
 struct notepart {
@@ -32,135 +23,7 @@ constexpr notepart noteparts[] = {
     {marksdropped, "marks dropped"},
 };
 
-// Luminosity classes as written, longest first where one begins another, with the class used
-// and the dialogue's code for it.
-struct classform {
-  const char* written;
-  const char* name;
-  short code;
-};
-constexpr classform classforms[] = {
-    {"ZAMS", "ZAMS", 5}, {"VII", "VII", 7}, {"VI", "VI", 6}, {"V", "V", 2},   {"IV", "IV", 4},
-    {"III", "III", 1},   {"II", "II", 8},   {"Iab", "I", 3}, {"Ia0", "I", 3}, {"Ia+", "I", 3},
-    {"Ia", "I", 3},      {"Ib", "I", 3},    {"I", "I", 3},   {"0", "I", 3},
-};
-
-// Old notation: a lower-case prefix before the letter gives the class.
-struct prefixform {
-  const char* written;
-  const char* name;
-  short code;
-};
-constexpr prefixform prefixforms[] = {
-    {"sd", "VI", 6},
-    {"d", "V", 2},
-    {"g", "III", 1},
-    {"c", "I", 3},
-};
-
-// Peculiarity and abundance codes after the class, longest first where one begins another;
-// the abundance codes may carry an index ("CN-1", "Ba0.5").
-struct peculiarity {
-  const char* written;
-  bool indexed;
-};
-constexpr peculiarity peculiarities[] = {
-    {"shell", false}, {"comp", false}, {"weak", false}, {"pec", false}, {"var", false},
-    {"nn", false},    {"wl", false},   {"wk", false},   {"e", false},   {"m", false},
-    {"n", false},     {"p", false},    {"s", false},    {"k", false},   {"v", false},
-    {"w", false},     {"f", false},    {"Si", true},    {"Sr", true},   {"Cr", true},
-    {"Eu", true},     {"Hg", true},    {"Mn", true},    {"He", true},   {"Ba", true},
-    {"CN", true},     {"Fe", true},    {"CH", true},    {"Ca", true},
-};
-
 constexpr const char* modelled = "only the letters O, B, A, F, G, K and M are modelled";
-
-bool isdigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isupper(char c) {
-  return c >= 'A' && c <= 'Z';
-}
-bool ismark(char c) {
-  return c == ':' || c == '?' || c == '(' || c == ')';
-}
-bool isletter(char c) {
-  return c != '\0' && std::strchr("OBAFGKM", c) != nullptr;
-}
-
-bool startswith(std::string_view s, std::size_t at, const char* word) {
-  const std::size_t n = std::strlen(word);
-  return s.size() - at >= n && s.compare(at, n, word) == 0;
-}
-
-std::string quoted(std::string_view part) {
-  std::string q = "\"";
-  q.append(part.data(), part.size());
-  q += '"';
-  return q;
-}
-
-// The text from at to the end, without the blanks at its end.
-std::string_view rest(std::string_view s, std::size_t at) {
-  std::string_view r = s.substr(at);
-  while (!r.empty() && r.back() == ' ')
-    r.remove_suffix(1);
-  return r;
-}
-
-// A reading in progress: the text of one component, the position reached and the notes.
-struct reader {
-  std::string_view s;
-  std::size_t at = 0;
-  unsigned notes = 0;
-
-  char peek() const { return at < s.size() ? s[at] : '\0'; }
-  char peek(std::size_t ahead) const { return at + ahead < s.size() ? s[at + ahead] : '\0'; }
-  bool atend() const { return at >= s.size(); }
-
-  // Blanks and uncertainty marks between the parts of a type; the marks are noted.
-  void skip() {
-    while (at < s.size() && (s[at] == ' ' || ismark(s[at]))) {
-      if (s[at] != ' ') notes |= marksdropped;
-      ++at;
-    }
-  }
-};
-
-// A class written at r's position, or nullptr; the position moves past it and past a
-// subdivision "a", "b" or "ab" ("IIIb", "Va").
-const classform* readclass(reader& r) {
-  for (const classform& c : classforms) {
-    if (startswith(r.s, r.at, c.written)) {
-      r.at += std::strlen(c.written);
-      if (startswith(r.s, r.at, "ab")) {
-        r.at += 2;
-      } else if (r.peek() == 'a' || r.peek() == 'b') {
-        ++r.at;
-      }
-      return &c;
-    }
-  }
-  return nullptr;
-}
-
-// The number at r's position: digits with an optional decimal part. Returns false when
-// there is none; a comma in the decimal point's place sets comma.
-bool readnumber(reader& r, double& value, bool& comma) {
-  const std::size_t start = r.at;
-  while (isdigit(r.peek()))
-    ++r.at;
-  if (r.at == start) return false;
-  if (r.peek() == '.' && isdigit(r.peek(1))) {
-    r.at += 1;
-    while (isdigit(r.peek()))
-      ++r.at;
-  } else if (r.peek() == ',' && isdigit(r.peek(1))) {
-    comma = true;
-  }
-  std::from_chars(r.s.data() + start, r.s.data() + r.at, value);
-  return true;
-}
 
 // The reason for a type whose letter is not one of the modelled ones.
 std::string letterreason(std::string_view s, std::size_t at) {
@@ -201,7 +64,7 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
   if (isletter(end.peek())) ++end.at;
   double last = 0;
   bool comma = false;
-  if (!isdigit(end.peek()) || !readnumber(end, last, comma) || comma) return 0;
+  if (!isdecimal(end.peek()) || !readnumber(end, last, comma) || comma) return 0;
   const std::string_view range = r.s.substr(from, end.at - from);
   const char* const order = "OBAFGKM";
   const auto step = std::strchr(order, second) - std::strchr(order, letter);
@@ -229,6 +92,10 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
 // 0 is 10. On failure reason says why.
 bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string& reason) {
   letter = r.peek();
+  if (r.atend()) {
+    reason = "the type " + quoted(rest(r.s, 0)) + " ends where its letter belongs";
+    return false;
+  }
   if (!isletter(letter)) {
     reason = letterreason(r.s, r.at);
     return false;
@@ -244,7 +111,7 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
   }
   if (comma) {
     std::size_t end = r.at + 1;
-    while (end < r.s.size() && isdigit(r.s[end]))
+    while (end < r.s.size() && isdecimal(r.s[end]))
       ++end;
     reason = "the subtype " + quoted(r.s.substr(numberat, end - numberat)) +
              " has a comma where its decimal point belongs";
@@ -260,20 +127,12 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
 
 // A component of a type: prefix, letter, subtype, class, then peculiarity codes.
 bool readcomponent(reader& r, mktype& t) {
-  const prefixform* prefix = nullptr;
   r.skip();
-  for (const prefixform& p : prefixforms) {
-    const std::size_t n = std::strlen(p.written);
-    if (startswith(r.s, r.at, p.written) && isupper(r.peek(n))) {
-      prefix = &p;
-      r.at += n;
-      break;
-    }
-  }
+  const classform* const prefix = readprefix(r);
   const std::size_t typeat = r.at;
   // Am-star notation: the types of the calcium K line, the hydrogen lines and the metallic
   // lines; the hydrogen type stands for the star.
-  if (prefix == nullptr && r.peek() == 'k' && isupper(r.peek(1))) {
+  if (prefix == nullptr && r.peek() == 'k' && iscapital(r.peek(1))) {
     ++r.at;
     char letter = 0;
     double subtype = 0;
@@ -289,7 +148,7 @@ bool readcomponent(reader& r, mktype& t) {
     ++r.at;
     if (!readletterandsubtype(r, t.letter, t.subtype, t.reason)) return false;
     r.skip();
-    if (r.peek() == 'm' && isupper(r.peek(1))) {
+    if (r.peek() == 'm' && iscapital(r.peek(1))) {
       ++r.at;
       const unsigned hydrogen = r.notes;
       if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
@@ -345,29 +204,14 @@ bool readcomponent(reader& r, mktype& t) {
       continue;
     }
     while (!r.atend() && (r.peek() == ' ' || ismark(r.peek()) || r.peek() == ',' ||
-                          r.peek() == '/' || (r.peek() == '-' && !isdigit(r.peek(1))))) {
+                          r.peek() == '/' || (r.peek() == '-' && !isdecimal(r.peek(1))))) {
       if (ismark(r.peek())) r.notes |= marksdropped;
       ++r.at;
     }
     if (r.atend()) break;
-    const peculiarity* found = nullptr;
-    for (const peculiarity& p : peculiarities) {
-      if (startswith(r.s, r.at, p.written)) {
-        found = &p;
-        break;
-      }
-    }
-    if (found == nullptr) {
-      t.reason = "cannot read " + quoted(rest(r.s, r.at)) + " in " + quoted(rest(r.s, 0));
+    if (!readpeculiarity(r)) {
+      t.reason = cannotread(rest(r.s, r.at), rest(r.s, 0));
       return false;
-    }
-    r.at += std::strlen(found->written);
-    if (found->indexed) {
-      reader index = r;
-      if (index.peek() == '+' || index.peek() == '-') ++index.at;
-      double value = 0;
-      bool comma = false;
-      if (readnumber(index, value, comma)) r.at = index.at;
     }
   }
   return true;
@@ -378,10 +222,10 @@ bool typebegins(std::string_view s, std::size_t at) {
   while (at < s.size() && s[at] == ' ')
     ++at;
   if (at >= s.size()) return false;
-  if (isupper(s[at])) return true;
-  for (const char* p : {"sd", "d", "g", "c", "k"}) {
-    const std::size_t n = std::strlen(p);
-    if (startswith(s, at, p) && at + n < s.size() && isupper(s[at + n])) return true;
+  if (iscapital(s[at])) return true;
+  for (std::string_view p : {"sd", "d", "g", "c", "k"}) {
+    const std::size_t n = p.size();
+    if (startswith(s, at, p) && at + n < s.size() && iscapital(s[at + n])) return true;
   }
   return false;
 }
@@ -391,7 +235,7 @@ bool typebegins(std::string_view s, std::size_t at) {
 std::size_t primaryend(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '+') continue;
-    if (i + 1 < s.size() && (isdigit(s[i + 1]) || s[i + 1] == '.')) continue;
+    if (i + 1 < s.size() && (isdecimal(s[i + 1]) || s[i + 1] == '.')) continue;
     if (i >= 2 && s.compare(i - 2, 2, "Ia") == 0 && !typebegins(s, i + 1)) continue;
     return i;
   }
@@ -432,8 +276,7 @@ mktype readtext(std::string_view text) {
   r.s = s.substr(0, end);
   if (end < s.size()) {
     if (end == 0 || end + 1 >= s.size()) {
-      t.reason = "cannot read " + quoted(s.substr(end, 1)) + " in " + quoted(s) +
-                 ": a composite's \"+\" stands between two types";
+      t.reason = cannotread(s.substr(end, 1), s) + ": a composite's \"+\" stands between two types";
       return t;
     }
     r.notes |= primary;

@@ -23,11 +23,13 @@ struct mktype {
   double subtype;         // subtype on the dialogue's scale 0..10 (0 to 9.5 as catalogues write)
   short classcode;        // the dialogue's luminosity class code 1..8
   std::string classname;  // the class used: "I", "II", "III", "IV", "V", "VI", ...
-  std::string note;       // what the reading did: "exact", "range mean", "class assumed V", ...
-  std::string reason;     // for a refused type: why, naming the part that cannot be read
+  std::string note;       // what the reading did: "exact", or "range mean", "class assumed V",
+                          // ... joined by "; " in the documented order
+  std::string reason;     // for a refused type: why, naming the refused part in double quotes
 };
 
-// Reads the spectral type text in MK notation.
+// Reads the spectral type text in MK notation; a refused type has ok false, letter 0, class
+// code 0 and empty class and note.
 mktype readmktype(std::string_view text);
 
 }  // namespace quelmar

@@ -2,6 +2,8 @@
 // character that is not ASCII in a bare key or value, and fails an assertion on a table header
 // whose '[' is followed by no key ("[" alone on a line). Such text is found here first and told
 // as an error, so the parser never sees it.
+#include <cstring>
+
 #include "starfile/reading.h"
 
 namespace quelmar {
@@ -11,6 +13,27 @@ namespace {
 bool barekeychar(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
          ch == '_' || ch == '-';
+}
+
+// Whether the bytes at i could begin a UTF-8 character: a lead byte and as many continuation
+// bytes as it announces. Only text that fails this is surely refused by the parser's decoder.
+bool utf8begins(std::string_view text, std::size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  std::size_t n = 0;
+  if (lead >= 0xC0 && lead <= 0xDF) {
+    n = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 2;
+  } else if (lead >= 0xF0 && lead <= 0xF7) {
+    n = 3;
+  } else {
+    return false;
+  }
+  for (std::size_t j = 1; j <= n; ++j) {
+    if (i + j >= text.size() || (static_cast<unsigned char>(text[i + j]) & 0xC0) != 0x80)
+      return false;
+  }
+  return true;
 }
 
 // A walk over text that knows where strings and comments are.
@@ -29,8 +52,12 @@ struct scan {
     linestart = i + 1;
   }
   // Moves past the string that opens at i, ending at its closing delimiter, at the end of its
-  // line for a one-line string left open, or at the end of the text.
-  void skipstring() {
+  // line for a one-line string left open, or at the end of the text. In a multi-line string
+  // with escapes the parser asks of the character after a backslash, and of the first one after
+  // a line-ending backslash and the blanks and line breaks it swallows, whether it is a blank:
+  // a question it cannot answer for a character that is not ASCII. Such a backslash is the
+  // fault returned; none found is found = false.
+  parserfault skipstring() {
     const bool multiline = at("\"\"\"") || at("'''");
     const char quote = text[i];
     const bool escapes = quote == '"';
@@ -38,11 +65,19 @@ struct scan {
     while (i < text.size()) {
       const char ch = text[i];
       if (ch == '\n') {
-        if (!multiline) return;
+        if (!multiline) return {};
         newline();
       } else if (escapes && ch == '\\') {
+        if (multiline) {
+          std::size_t j = i + 1;
+          while (j < text.size() &&
+                 (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n'))
+            ++j;
+          if (j < text.size() && static_cast<unsigned char>(text[j]) >= 0x80)
+            return fault(i, "a character that is not ASCII follows a backslash in a string");
+        }
         if (i + 1 < text.size() && text[i + 1] == '\n') {
-          if (!multiline) return;
+          if (!multiline) return {};
           ++i;
           newline();
         } else {
@@ -58,10 +93,11 @@ struct scan {
         } else {
           ++i;
         }
-        return;
+        return {};
       }
       ++i;
     }
+    return {};
   }
 };
 
@@ -70,17 +106,40 @@ struct scan {
 parserfault parserfaultin(std::string_view text) {
   scan s;
   s.text = text;
-  int depth = 0;           // arrays and inline tables open in values
+  // The arrays ('[') and inline tables ('{') open in values, innermost last.
+  std::string open;
   bool linebegins = true;  // nothing but blanks yet on this line
   bool header = false;     // this line is a table header
+  bool value = false;      // a value may begin here (after '=', or in an array)
+  bool barevalue = false;  // inside a value written without quotes: a number, a date, a word
+  char last = '\n';        // the last character outside strings and blanks: '\n' at a line's start
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x80) {
+      // Bytes that are no UTF-8 at all the parser refuses itself, before it decodes them, and
+      // says so; it stops there, so nothing after them needs looking at.
+      if (!utf8begins(text, s.i)) return {};
+      return s.fault(s.i, "a character that is not ASCII stands outside quotes");
+    }
+    // The parser reads a value without quotes up to a blank, ',', ']', '}' or '#': a quote or
+    // bracket inside it opens nothing.
+    if (barevalue) {
+      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != ',' && ch != ']' &&
+          ch != '}' && ch != '#') {
+        ++s.i;
+        continue;
+      }
+      barevalue = false;
+      value = false;
+    }
     if (ch == '\n') {
       s.newline();
       ++s.i;
       linebegins = true;
       header = false;
+      last = '\n';
+      value = !open.empty() && open.back() == '[';
       continue;
     }
     if (ch == '#') {
@@ -88,21 +147,20 @@ parserfault parserfaultin(std::string_view text) {
         ++s.i;
       continue;
     }
-    if (ch == '"' || ch == '\'') {
-      s.skipstring();
-      linebegins = false;
-      continue;
-    }
-    if (byte >= 0x80) {
-      return s.fault(s.i,
-                     "a character that is not ASCII outside quotes (keys and numbers are ASCII; "
-                     "text goes in quotes)");
-    }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
       ++s.i;
       continue;
     }
-    if (linebegins && depth == 0 && ch == '[') {
+    // A quote opens a string only where a key or a value begins.
+    if ((ch == '"' || ch == '\'') && (value || std::strchr("\n=[{,.", last) != nullptr)) {
+      const parserfault escape = s.skipstring();
+      if (escape.found) return escape;
+      linebegins = false;
+      value = false;
+      last = '"';
+      continue;
+    }
+    if (linebegins && open.empty() && ch == '[') {
       // A table header: after "[" or "[[" and blanks comes a key, quoted or bare, or the ']'
       // of an empty header, which the parser refuses by itself.
       header = true;
@@ -116,14 +174,28 @@ parserfault parserfaultin(std::string_view text) {
         return s.fault(s.i, "a table header has no name after its '['");
       s.i = j;
       linebegins = false;
+      last = '[';
       continue;
     }
     linebegins = false;
-    if (!header) {
-      if (ch == '[' || ch == '{') ++depth;
-      if ((ch == ']' || ch == '}') && depth > 0) --depth;
-    }
+    last = ch;
     ++s.i;
+    if (header) continue;
+    if (ch == '=') {
+      value = true;
+    } else if (ch == '[' && value) {
+      open += '[';
+    } else if (ch == '{' && value) {
+      open += '{';
+      value = false;
+    } else if (ch == ',' && !open.empty()) {
+      value = open.back() == '[';
+    } else if ((ch == ']' || ch == '}') && !open.empty()) {
+      open.pop_back();
+      value = false;
+    } else if (value) {
+      barevalue = true;
+    }
   }
   return {false, 0, 0, {}};
 }

@@ -39,9 +39,9 @@ starerror syntaxerror(const std::string& file, const std::vector<std::string_vie
 
 // A place in text that the parser cannot be given: line and column from 1, and what is wrong.
 struct parserfault {
-  bool found;
-  int line;
-  int column;
+  bool found = false;
+  int line = 0;
+  int column = 0;
   std::string description;
 };
 

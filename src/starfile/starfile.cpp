@@ -158,7 +158,8 @@ void readstarsof(std::string_view text, const std::string& file, starlist& into)
     return a.message < b.message;
   });
   into.errors.insert(into.errors.end(), errors.begin(), errors.end());
-  if (errors.empty()) into.stars.insert(into.stars.end(), stars.begin(), stars.end());
+  std::vector<star>& kept = errors.empty() ? into.stars : into.sound;
+  kept.insert(kept.end(), stars.begin(), stars.end());
 }
 
 // Tells that file could not be read for want of memory.
@@ -193,11 +194,13 @@ std::string errortext(const starerror& e) {
 void readstars(std::string_view text, const std::string& file, starlist& into) {
   const std::size_t errors = into.errors.size();
   const std::size_t stars = into.stars.size();
+  const std::size_t sound = into.sound.size();
   try {
     readstarsof(text, file, into);
   } catch (const std::bad_alloc&) {
     into.errors.resize(errors);
     into.stars.resize(stars);
+    into.sound.resize(sound);
     outofmemory(file, into);
   }
 }

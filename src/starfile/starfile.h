@@ -39,6 +39,9 @@ struct starlist {
   std::vector<star> stars;
   std::vector<starerror> errors;
   bool outofmemory = false;  // a file could not be read for want of memory (one of the errors)
+  // The stars read without error from files that have errors, in file order: not in stars,
+  // and modelled only when the call skips what is in error (--on-error=skip).
+  std::vector<star> sound;
 };
 
 // Reads the star file text named file: appends its stars to into.stars and every error it finds

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,29 @@ TEST(CommandLine, TheDialogueWritesTheReportAndExportsItIsTold) {
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err, "quelmar: cannot write missing/dir/x.json: No such file or directory\n");
   EXPECT_EQ(listing(failing.dir), std::vector<std::string>{"quelmar.txt"});
+}
+
+// A batch's JSON is one compact document: the dialogue's members, and each star's model object
+// as the dialogue's JSON holds it for that star.
+TEST(StarFiles, TheJsonOfABatchIsOneCompactDocumentOfEveryStarsModel) {
+  Scratch dialogue, batch;
+  ASSERT_EQ(dialogue.run("--json d.json", slurp(examples + "/sirius.txt")).status, 0);
+  const Outcome o = batch.run("-j 4 --json b.json '" + examples + "/stars.toml'");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string text = slurp(batch.path("b.json"));
+  EXPECT_EQ(text.find('\n'), text.size() - 1);
+  const nlohmann::ordered_json d = nlohmann::ordered_json::parse(slurp(dialogue.path("d.json")));
+  const nlohmann::ordered_json b = nlohmann::ordered_json::parse(text);
+  ASSERT_EQ(b["models"].size(), 14u);
+  EXPECT_EQ(b["models"][1], d["models"][0]);
+  nlohmann::ordered_json benvelope = b, denvelope = d;
+  benvelope.erase("models");
+  denvelope.erase("models");
+  EXPECT_EQ(benvelope.dump(), denvelope.dump());
+  EXPECT_EQ(b.begin().key(), "schema");
+  EXPECT_EQ((--b.end()).key(), "models");
+  for (std::size_t k = 0; k < b["models"].size(); ++k)
+    EXPECT_EQ(b["models"][k]["model"], 0) << k;
 }
 
 // Every example star of examples/stars.toml, modelled from the star file, gives the report

@@ -1,9 +1,12 @@
 // A catalogue table given to the built program: its results against a star file's for the same
-// stars, refused rows told and listed, the statuses, the carried columns and the outputs.
+// stars, refused rows told and listed, the statuses, the carried columns and the outputs; and
+// star files whose stars in error are skipped on request.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +31,20 @@ std::string slurp(const std::string& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// The names in directory dir, sorted.
+std::vector<std::string> files(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool exists(const std::string& path) {
@@ -58,6 +75,14 @@ struct Scratch {
     return o;
   }
 };
+
+// A report without its date line (line 2).
+std::string undated(const std::string& report) {
+  const std::size_t first = report.find('\n');
+  const std::size_t second = first == std::string::npos ? first : report.find('\n', first + 1);
+  if (second == std::string::npos) return report;
+  return report.substr(0, first + 1) + report.substr(second + 1);
+}
 
 // The records of a CSV file, read by the table reader.
 std::vector<std::vector<std::string>> records(const std::string& path) {
@@ -131,10 +156,19 @@ TEST(Tables, RowsGiveTheStarFilesResultsColumnForColumn) {
     }
     s.write("t.csv", table);
     s.write("s.toml", starfile);
-    const Outcome t = s.run("-j 3 --csv tc --profiles t.csv");
+    const Outcome t = s.run("-j 3 --csv tc --profiles --report-dir r t.csv");
     ASSERT_EQ(t.status, 0) << t.err;
-    const Outcome f = s.run("--csv sc s.toml");
+    // The reports name their file: both calls write to r, the table's moved aside first.
+    ASSERT_EQ(std::rename(s.path("r").c_str(), s.path("rt").c_str()), 0);
+    const Outcome f = s.run("--csv sc --report-dir r s.toml");
     ASSERT_EQ(f.status, 0) << f.err;
+    // Each row's report is the star file's star's, under the same name (the date aside).
+    for (const Star& st : stars) {
+      const std::string report = slurp(s.path(std::string("r/") + st.name + ".txt"));
+      ASSERT_NE(report, "") << st.name;
+      EXPECT_EQ(undated(slurp(s.path(std::string("rt/") + st.name + ".txt"))), undated(report))
+          << st.name;
+    }
 
     const auto got = records(s.path("tc/models.csv"));
     const auto want = records(s.path("sc/models.csv"));
@@ -238,7 +272,17 @@ TEST(Tables, StatusesOfACompleteAPartialAndAStoppedCall) {
   EXPECT_EQ(lines(stop.err).size(), 2u) << stop.err;
   EXPECT_EQ(lines(stop.err)[0].rfind("cat.csv:3: ", 0), 0u) << stop.err;
   EXPECT_EQ(slurp(s.path("old.json")), "old");
-  EXPECT_FALSE(exists(s.path("refused.csv.tmp")));
+  // Reports of rows modelled after the stop are not left behind either.
+  std::string many = refusingtable;
+  for (int i = 0; i < 200; ++i)
+    many += std::to_string(100 + i) + ",,10,1,G2V,1\n";
+  many += "999,,0,1,G2V,1\n";
+  s.write("many.csv", many);
+  EXPECT_EQ(s.run("-j 4 --report-dir rd --on-error=stop many.csv").status, 3);
+  EXPECT_EQ(files(s.path("rd")), std::vector<std::string>{});
+  EXPECT_EQ(files(s.dir),
+            (std::vector<std::string>{".err", ".out", "all.json", "cat.csv", "good.csv", "many.csv",
+                                      "old.json", "rd", "refused.csv"}));
   const Outcome missing = s.run("--json x.json nowhere.csv");
   EXPECT_EQ(missing.status, 3);
   EXPECT_EQ(missing.err, "quelmar: nowhere.csv: cannot be read: No such file or directory\n");
@@ -323,22 +367,51 @@ TEST(Tables, CarriedColumnsAndNamesJoinBackInEveryOutput) {
   EXPECT_TRUE(exists(s.path("c/refused.csv")));
 }
 
+// Star files stop at their errors unless told to skip them; then every sound star is modelled,
+// in file order, and the call ends with status 4.
+TEST(StarFiles, StarsInErrorAreSkippedOnlyWhenToldTo) {
+  Scratch s;
+  const auto star = [](const char* name, const char* type) {
+    return std::string("[[star]]\nname = \"") + name +
+           "\"\ndistance = { parsecs = 10 }\nmagnitude = 1\ntype = \"" + type +
+           "\"\nstructure = 3\nchemistry = \"population I\"\n\n";
+  };
+  s.write("a.toml", star("A1", "G2 V") + star("A2", "DA2") + star("A3", "K0 V"));
+  s.write("b.toml", star("B1", "F5 V"));
+  const Outcome stop = s.run("--csv c a.toml b.toml");
+  EXPECT_EQ(stop.status, 3);
+  EXPECT_FALSE(exists(s.path("c/models.csv")));
+  const Outcome skip = s.run("--on-error=skip --csv c a.toml b.toml");
+  EXPECT_EQ(skip.status, 4) << skip.err;
+  const std::vector<std::string> err = lines(skip.err);
+  ASSERT_EQ(err.size(), 3u) << skip.err;
+  EXPECT_EQ(err[0].rfind("a.toml:", 0), 0u) << err[0];
+  EXPECT_EQ(err[1], "quelmar: 1 error in star files; the stars in error are skipped");
+  const auto models = records(s.path("c/models.csv"));
+  ASSERT_EQ(models.size(), 4u);
+  EXPECT_EQ(models[1][1], "A1");
+  EXPECT_EQ(models[2][1], "A3");
+  EXPECT_EQ(models[3][1], "B1");
+  s.write("bad.toml", star("C1", "DA2"));
+  EXPECT_EQ(s.run("--on-error=skip --csv d bad.toml").status, 3);
+}
+
 TEST(Tables, CommandLineMistakesOfTablesAreUsage) {
   Scratch s;
   s.write("t.csv", "name,distance_ly,V,type\nA,10,1,G2 V\n");
   const std::pair<const char*, const char*> cases[] = {
-      {"t.csv", "quelmar: a table but no output: give --csv, --json or --jsonl\n"},
+      {"t.csv", "quelmar: a table but no output: give --csv, --json, --jsonl or --report-dir\n"},
       {"--json j t.csv t.csv", "quelmar: more than one table: give one table a call\n"},
       {"--json j t.csv s.toml",
        "quelmar: a table and star files: give the table in a call of its own\n"},
-      {"--report-dir r t.csv",
-       "quelmar: option '--report-dir' applies to star files; a table's results go to --csv, "
-       "--json or --jsonl\n"},
+      {"-o r.txt t.csv",
+       "quelmar: option '-o' applies to star files; a table's results go to --csv, --json, "
+       "--jsonl or --report-dir\n"},
       {"--json j --profiles t.csv",
        "quelmar: option '--profiles' adds to the tables of --csv, and none is given\n"},
       {"--jsonl j s.toml", "quelmar: option '--jsonl' applies to a table, and none is given\n"},
-      {"--on-error=skip --json j s.toml",
-       "quelmar: option '--on-error=skip' applies to tables: star files stop at their errors\n"},
+      {"--on-error=skip",
+       "quelmar: option '--on-error' applies to star files and tables, and none is given\n"},
       {"--on-error=maybe --json j t.csv",
        "quelmar: option '--on-error' needs skip or stop, not 'maybe'\n"},
       {"--structure=2 --json j t.csv",

@@ -13,14 +13,14 @@ fi
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The engine: the sources of the classic dialogue (the command line, its star files and
+# The engine: the sources of the classic dialogue (the command line, its star files, tables and
 # exports aside, which need libraries of the terminal edition), compiled as the native build
 # compiles them but unoptimised, since the optimisers may change the sign of a NaN that the
 # report prints; its main runs the dialogue on standard input and output as the native one does.
 sources=()
 for file in "$source"/src/*/*.cpp; do
   case ${file#"$source"/src/} in
-    cli/* | export/* | starfile/*) ;;
+    cli/* | export/* | starfile/* | catalogue/*) ;;
     *) sources+=("$file") ;;
   esac
 done

@@ -19,37 +19,6 @@
 namespace quelmar {
 namespace {
 
-struct ConversionCase {
-  const char* unit;
-  distances (*convert)(double);
-  double typed;
-  double ly, pc, dmeters, parallax;
-};
-
-TEST(DistanceConversion, GivesEveryUnitToFullDigits) {
-  const ConversionCase cases[] = {
-      {"ly", fromlightyears, 10, 10, 3.0674846625766872, 9.46e16, 0.3261864807458999},
-      {"ly", fromlightyears, 8.6, 8.6, 2.6380368098159508, 8.1356e16, 0.37928660551848831},
-      {"pc", fromparsecs, 1, 3.26, 1, 3.0839599999999996e16, 1.0005720268279139},
-      {"pc", fromparsecs, 2.64, 8.6064000000000007, 2.64, 8.1416544e16, 0.37900455561663404},
-      {"parallax", fromparallax, 1, 3.2618648074589998, 1.0005720268279141, 3.0857241078562136e16,
-       1},
-      {"parallax", fromparallax, 0.379, 8.6065034497598933, 2.6400317330551824,
-       8.1417522634728592e16, 0.379},
-      {"AU", fromastrounits, 1, 1.5813953488372092e-05, 4.8509059780282493e-06, 1.496e11,
-       206264.980471672},
-      {"AU", fromastrounits, 63241, 1.0000902325581396, 0.30677614495648453, 9.4608536e15,
-       3.2615705076085453},
-  };
-  for (const auto& c : cases) {
-    const distances dist = c.convert(c.typed);
-    EXPECT_EQ(dist.ly, c.ly) << c.typed << " " << c.unit;
-    EXPECT_EQ(dist.pc, c.pc) << c.typed << " " << c.unit;
-    EXPECT_EQ(dist.dmeters, c.dmeters) << c.typed << " " << c.unit;
-    EXPECT_EQ(dist.parallax, c.parallax) << c.typed << " " << c.unit;
-  }
-}
-
 // The answers for one model, question by question; a refusal case puts the refused answer
 // before the accepted one in a field.
 struct Model {

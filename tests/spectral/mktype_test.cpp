@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "spectral/spectral.h"
 
 namespace quelmar {
@@ -90,11 +92,33 @@ TEST(MkType, SubtypesAreTheDecimalsWrittenAndRangeMeansOfThem) {
       {"M0", 0},
       {"M10", 10},
       {"G9/K1", 10},
+      {"G0000000000000000000000000000000000000000000000000000000000000000000005V", 5},
   };
   for (const auto& c : cases) {
     const mktype t = readmktype(c.input);
     ASSERT_TRUE(t.ok) << c.input << ": " << t.reason;
     EXPECT_EQ(t.subtype, c.subtype) << c.input;
+  }
+}
+
+// Every subtype with up to three decimals, and a few with more digits than a double holds, has
+// the value the console's reader gives the same digits.
+TEST(MkType, SubtypesHaveTheValueTheConsoleReadsForTheSameDigits) {
+  std::vector<std::string> numbers;
+  char buffer[16];
+  for (int i = 0; i <= 10000; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%d.%03d", i / 1000, i % 1000);
+    numbers.push_back(buffer);
+  }
+  for (const char* more : {"9.99999999999999999", "0.1000000000000000055511151231257827",
+                           "3.14159265358979323846", "000000000000000007.5"})
+    numbers.push_back(more);
+  for (const std::string& number : numbers) {
+    const double expected = decimalvalue(number.c_str());
+    if (expected > 10) continue;
+    const mktype t = readmktype("G" + number + "V");
+    ASSERT_TRUE(t.ok) << number << ": " << t.reason;
+    EXPECT_EQ(t.subtype, expected) << number;
   }
 }
 
@@ -113,6 +137,16 @@ TEST(MkType, ALowerCaseLetterSuggestsAFormThatIsAccepted) {
     EXPECT_TRUE(accepted.ok) << input << " suggests \"" << suggestion << "\": " << accepted.reason;
     EXPECT_EQ(accepted.letter, input[0] - 'a' + 'A') << input;
   }
+}
+
+// A long unreadable part is quoted only in part, cut before a UTF-8 character, never inside one.
+TEST(MkType, ALongRefusedPartIsQuotedInPartAndCutBetweenCharacters) {
+  const std::string tail(39, 'x');
+  const mktype t = readmktype("G2V " + tail + "\xc3\xa9\xc3\xa9 and more");
+  ASSERT_FALSE(t.ok);
+  EXPECT_EQ(t.reason, "cannot read \"" + tail + "\"... in \"G2V " + tail.substr(0, 36) + "\"...");
+  const mktype whole = readmktype("G2V " + tail + "y");
+  EXPECT_EQ(whole.reason, "cannot read \"" + tail + "y\" in \"G2V " + tail.substr(0, 36) + "\"...");
 }
 
 // A refusal clears the reading, so no caller can model a refused type by mistake, and a
@@ -138,6 +172,24 @@ std::string quotedpart(const std::string& reason) {
   return reason.substr(open + 1, close - open - 1);
 }
 
+// What every reading promises its caller: a letter, subtype and class code the temperature
+// table takes, or a reason that quotes a part of the type as written (a blank type has none).
+void expectsound(const std::string& type, const mktype& t) {
+  if (t.ok) {
+    EXPECT_NE(std::strchr("OBAFGKM", t.letter), nullptr) << type;
+    EXPECT_TRUE(t.subtype >= 0 && t.subtype <= 10) << type;
+    EXPECT_TRUE(t.classcode >= 1 && t.classcode <= 8) << type;
+    EXPECT_FALSE(t.classname.empty()) << type;
+    EXPECT_FALSE(t.note.empty()) << type;
+  } else if (type.find_first_not_of(' ') == std::string::npos) {
+    EXPECT_EQ(t.reason, "no spectral type is given") << "\"" << type << "\"";
+  } else {
+    const std::string part = quotedpart(t.reason);
+    EXPECT_FALSE(part.empty()) << type << ": " << t.reason;
+    EXPECT_NE(type.find(part), std::string::npos) << type << ": " << t.reason;
+  }
+}
+
 // A made-up catalogue's types (tools/catalogue_types.py writes them) in the proportions
 // bright-star catalogues show: nearly all of the letters O to M are read, every type of a kind
 // not modelled is refused, and every refusal names a part of the type as written.
@@ -161,16 +213,7 @@ TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
       ++modelled;
       if (t.ok) ++read;
     }
-    if (t.ok) {
-      EXPECT_NE(std::strchr("OBAFGKM", t.letter), nullptr) << type;
-      EXPECT_TRUE(t.subtype >= 0 && t.subtype <= 10) << type;
-      EXPECT_TRUE(t.classcode >= 1 && t.classcode <= 8) << type;
-      EXPECT_FALSE(t.note.empty()) << type;
-    } else {
-      const std::string part = quotedpart(t.reason);
-      EXPECT_FALSE(part.empty()) << type << ": " << t.reason;
-      EXPECT_NE(type.find(part), std::string::npos) << type << ": " << t.reason;
-    }
+    expectsound(type, t);
   }
   ASSERT_GT(modelled, 10000);
   ASSERT_GT(exotic, 100);
@@ -178,6 +221,27 @@ TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
       << read << " of " << modelled << " types of the letters O to M read";
   std::printf("%ld of %ld types of the letters O to M read, %ld of other kinds refused\n", read,
               modelled, exotic);
+}
+
+// Texts made of the pieces types are written with, in any order: every one is either read
+// into numbers the temperature table takes or refused with its part named, and none reads
+// outside the text (the sanitizer builds run this too).
+TEST(MkType, ArbitraryTextsAreReadSoundlyOrRefusedWithTheirPart) {
+  const char* const pieces[] = {
+      "O",  "B",   "A",  "F",  "G",  "K",   "M",   "D",  "W",  "C",   "S",     "0", "1",       "5",
+      "9",  "10",  ".",  ".5", ",",  "/",   "-",   "+",  " ",  ":",   "?",     "(", ")",       "I",
+      "II", "III", "IV", "V",  "Ia", "Iab", "Ia+", "a",  "b",  "ab",  "sd",    "d", "g",       "c",
+      "k",  "h",   "m",  "e",  "n",  "p",   "Si",  "CN", "Fe", "var", "shell", "x", "\xc3\xa9"};
+  std::mt19937 random(20);
+  for (int i = 0; i < 200000; ++i) {
+    std::string type;
+    const int count = 1 + static_cast<int>(random() % 8);
+    for (int j = 0; j < count; ++j)
+      type += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    const mktype t = readmktype(type);
+    expectsound(type, t);
+    if (testing::Test::HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -287,5 +287,89 @@ TEST(StarFile, EveryMistakeOfAFileIsTold) {
             "/nonexistent/stars.toml: cannot be read: No such file or directory");
 }
 
+// Text the TOML parser cannot be given (a character that is not ASCII outside quotes, a table
+// header with no key after its '[') is told as an error before the parser sees it; a long
+// value is quoted to 80 characters; a star's syntax errors are told up to a limit that a line
+// names.
+TEST(StarFile, HostileTextIsToldAndNeverReachesTheParser) {
+  const std::string nonascii =
+      "not valid TOML: a character that is not ASCII stands outside quotes";
+  const std::string good =
+      "name = \"A\"\ndistance = { au = 1 }\nmagnitude = 1\ntype = \"G2 V\"\nstructure = 3\n"
+      "chemistry = \"population I\"\n";
+  const struct {
+    std::string text;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"n\xC3\xA9 = 1\n", {"s.toml:1:2: " + nonascii}},
+      {"[[star]]\n" + good + "x = { n\xC3\xA9 = 1 }\n", {"s.toml:8:8: " + nonascii}},
+      {"[[star]]\n" + good + "[n\xC3\xA9]\n", {"s.toml:8:3: " + nonascii}},
+      {"[[star]]\n" + good + "a.n\xC3\xA9 = 1\n", {"s.toml:8:4: " + nonascii}},
+      {"[[star]]\nname = \"A\"\ndistance = { au = 1 }\nmagnitude = \xC3\xA9\ntype = \"G2 V\"\n"
+       "structure = 3\nchemistry = \"population I\"\n",
+       {"s.toml:4:13: " + nonascii}},
+      // A quote inside a bare word opens no string, for the parser as here.
+      {"[[star]]\n" + good + "x = 2A'b\xC3\xA9\n", {"s.toml:8:9: " + nonascii}},
+      // Nor does a quote or a bracket inside a value written without quotes.
+      {"[[star]]\n" + good + "x = -[\"A\xC3\xA9\"\n", {"s.toml:8:9: " + nonascii}},
+      {"[[star]]\n" + good + "x = [1, {a = \"\xC3\xA9\"}, [\n\"\xC3\xA9\"]]\n",
+       {"s.toml:8:1: unknown key 'x' (a star has name, distance, magnitude, type, structure and "
+        "chemistry)"}},
+      // In a multi-line string, the parser cannot be given a character that is not ASCII
+      // right after a backslash, or after a line-ending backslash and the blanks it swallows.
+      {"[[star]]\n" + good + "x = \"\"\"a\\\xC3\xA9\"\"\"\n",
+       {"s.toml:8:9: not valid TOML: a character that is not ASCII follows a backslash in a "
+        "string"}},
+      {"[[star]]\n" + good + "x = \"\"\"a\\\n  \n \xC3\xA9\"\"\"\n",
+       {"s.toml:8:9: not valid TOML: a character that is not ASCII follows a backslash in a "
+        "string",
+        // Its line blanked, the rest of the string is read as bare text.
+        "s.toml:10:2: " + nonascii}},
+      // Text in quotes and comments may hold any character.
+      {"[[star]]\n" + good + "# \xC3\xA9toile\n", {}},
+      {"[[star]]\nname = \"\"\"\xC3\x89ta\\\n  Carinae\"\"\"\ndistance = { au = 1 }\n"
+       "magnitude = 1\ntype = \"G2 V\"\nstructure = 3\nchemistry = \"population I\"\n",
+       {}},
+      {"[", {"s.toml:1:1: not valid TOML: a table header has no name after its '['"}},
+      {"[[star]]\n" + good + "[\n",
+       {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
+      {"[[star]]\n" + good + "[[ \t\n",
+       {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
+      {"[[star]]\n" + good + "[.\"a\"]\n",
+       {"s.toml:8:1: not valid TOML: a table header has no name after its '['"}},
+      // A '[' that opens an array inside a value is no header.
+      {"[[star]]\n" + good + "list = [\n[\n1]]\n",
+       {"s.toml:8:1: unknown key 'list' (a star has name, distance, magnitude, type, structure "
+        "and chemistry)"}},
+      {"[[star]]\nname = \"A\"\ndistance = { au = 1 }\nmagnitude = " + std::string(300, 'q') +
+           "\ntype = \"G2 V\"\nstructure = 3\nchemistry = \"population I\"\n",
+       {"s.toml:4:13: '" + std::string(80, 'q') + "...' is a word where a number belongs"}},
+  };
+  for (const auto& c : cases) {
+    const starlist list = read(c.text);
+    EXPECT_EQ(messages(list), c.messages) << c.text;
+  }
+
+  // 150 broken lines in one star: the first 100 are told, then the line that says so.
+  std::string broken = "[[star]]\n";
+  for (int i = 0; i < 150; ++i)
+    broken += "magnitude = ,\n";
+  const starlist list = read(broken);
+  ASSERT_EQ(list.errors.size(), 101u);
+  EXPECT_EQ(errortext(list.errors[0]),
+            "s.toml:1:1: this star has more than 100 syntax errors; those after the first 100 are "
+            "not told");
+  EXPECT_EQ(list.errors[1].line, 2);
+  EXPECT_EQ(list.errors[100].line, 101);
+  // Exactly 100 are all told, with no such line (beside the five keys the star lacks).
+  std::string hundred = "[[star]]\n";
+  for (int i = 0; i < 100; ++i)
+    hundred += "magnitude = ,\n";
+  const std::vector<std::string> told = messages(read(hundred));
+  EXPECT_EQ(told.size(), 105u);
+  for (const std::string& m : told)
+    EXPECT_EQ(m.find("more than 100"), std::string::npos) << m;
+}
+
 }  // namespace
 }  // namespace quelmar

@@ -1,0 +1,110 @@
+// A catalogue table as a user models it: rows of parallaxes, V magnitudes and spectral types
+// written as catalogues write them (ranges, class ranges, marks, peculiarity codes, a few
+// refused), with an id, RA and Dec carried through, modelled into models.csv alone on one
+// thread and on every core. For each table size prints rows per second and the program's peak
+// resident memory, and the ratio of the two rates; the memory shows whether it stays flat as
+// the rows grow.
+//
+// Usage: quelmar_table_bench [ROWS...] (100000 and 1000000 by default); QUELMAR_PROGRAM and
+// QUELMAR_BENCH_DIR choose the program and the scratch directory's parent (/tmp).
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Types in roughly a bright-star catalogue's proportions: plain dwarfs and giants first.
+const char* const types[] = {
+    "K0III",   "G8III",    "A0V",     "B9V",        "F5V",        "K1III",  "G5",     "K2III",
+    "F8V",     "A2V",      "K5III",   "B8V",        "G0V",        "M0III",  "F2IV/V", "G8/K0III",
+    "F3/5V",   "K0III-IV", "A0(III)", "A7Vn",       "B8IVp",      "A1V+DA", "M2IIIe", "ApSi",
+    "K2/3III", "B2IV-V",   "G9III:",  "kA2hA5mA7V", "K1IIICN0.5", "DA2",    "M3S",    "F0",
+};
+
+void writetable(const std::string& path, long rows) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) std::exit(1);
+  std::fputs("HIP,RA,Dec,Plx,Vmag,SpType\n", f);
+  const long ntypes = static_cast<long>(sizeof types / sizeof types[0]);
+  for (long i = 0; i < rows; ++i) {
+    std::fprintf(f, "%ld,%.4f,%.4f,%.2f,%.2f,%s\n", i + 1, (i * 7919 % 360000) / 1000.0,
+                 (i * 104729 % 180000) / 1000.0 - 90, 2 + (i * 37 % 1980) / 10.0,
+                 -1 + (i * 53 % 1000) / 100.0, types[(i * 31 + i / 7) % ntypes]);
+  }
+  std::fclose(f);
+}
+
+struct Measured {
+  int status;
+  double seconds;
+  long maxrsskb;
+};
+
+Measured runprogram(const std::string& program, const std::string& dir, const std::string& jobs) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
+    execl(program.c_str(), program.c_str(), "-j", jobs.c_str(), "--csv", "out", "table.csv",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int raw = 0;
+  struct rusage usage = {};
+  wait4(pid, &raw, 0, &usage);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seconds, usage.ru_maxrss};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::atol(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+  const char* program = std::getenv("QUELMAR_PROGRAM");
+  const char* parent = std::getenv("QUELMAR_BENCH_DIR");
+  std::string dir =
+      std::string(parent != nullptr ? parent : "/tmp") + "/quelmar_table_bench_XXXXXX";
+  if (mkdtemp(&dir[0]) == nullptr) return 1;
+  const std::string scratch = dir;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::string all = std::to_string(cores);
+  std::printf("tables modelled into models.csv, %u cores\n", cores);
+  std::printf("%-10s %-8s %10s %12s %14s\n", "rows", "threads", "seconds", "rows/s",
+              "peak RSS (MB)");
+  int status = 0;
+  for (long rows : sizes) {
+    writetable(scratch + "/table.csv", rows);
+    double rates[2] = {0, 0};
+    const std::string jobs[2] = {"1", all};
+    for (int k = 0; k < 2; ++k) {
+      const Measured m =
+          runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch, jobs[k]);
+      // 4: some rows were refused, as the mix means some to be.
+      if (m.status != 0 && m.status != 4) {
+        std::fprintf(stderr, "quelmar -j %s ended with status %d\n", jobs[k].c_str(), m.status);
+        status = 1;
+        break;
+      }
+      rates[k] = static_cast<double>(rows) / m.seconds;
+      std::printf("%-10ld %-8s %10.2f %12.0f %14.1f\n", rows, jobs[k].c_str(), m.seconds, rates[k],
+                  static_cast<double>(m.maxrsskb) / 1024.0);
+    }
+    if (rates[0] > 0) std::printf("speed-up on %u cores: %.1fx\n", cores, rates[1] / rates[0]);
+  }
+  std::system(("rm -rf '" + scratch + "'").c_str());
+  return status;
+}
