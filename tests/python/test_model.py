@@ -206,3 +206,15 @@ def test_type_reading_is_reported():
     reading = star.type_reading
     assert reading["given"] == "G2V" and reading["letter"] == "G" and reading["class"] == "V"
     assert reading["subtype"] == 2.0 and reading["note"]
+
+
+def test_without_pandas_the_profile_is_numpy_arrays(monkeypatch):
+    sun = quelmar.model(**GOOD)
+    rows = sun.to_dict()["profile"]
+    monkeypatch.setattr(_model, "_pd", None)
+    profile = sun.profile
+    assert list(profile) == list(rows[0])
+    assert [t.hex() for t in profile["temperature_K"]] == [r["temperature_K"].hex() for r in rows]
+    # The rows the luminosity partition leaves out are NaN.
+    assert [math.isnan(v) for v in profile["luminosity_Lsun"]] == \
+        [r["luminosity_Lsun"] is None for r in rows]
