@@ -1,7 +1,6 @@
 """One star from Python: the results equal the command line's JSON bit for bit, the reports its
 report files, the run's report the dialogue's; refusals carry the command line's words."""
 
-import json
 import math
 import pickle
 import subprocess
