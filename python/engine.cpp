@@ -8,7 +8,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -353,59 +352,62 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
   long* linedata = lines.mutable_data();
   std::vector<std::string> reasons(n);
 
+  // A row's result into row i of the columns; each row is stored once, so the modelling
+  // threads never write the same element.
+  auto store = [&](std::size_t i, const rowresult& result, std::vector<std::string_view>& cells,
+                   std::string& scratch) {
+    modelleddata[i] = result.modelled;
+    linedata[i] = result.line;
+    if (result.modelled) {
+      splitcsv(result.csvrow, cells, scratch);
+    } else {
+      cells.clear();
+      reasons[i] = result.reason;
+    }
+    for (std::size_t c = 0; c < width; ++c) {
+      const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
+      if (kinds[c] == kindtext)
+        texts[c][i] = std::string(cell);
+      else
+        numberdata[c][i] = numberof(cell);
+    }
+    if (namecolumn >= 0 && kinds[namecolumn] == kindtext) texts[namecolumn][i] = result.name;
+    if (typecolumn >= 0 && kinds[typecolumn] == kindtext) texts[typecolumn][i] = result.typegiven;
+    if (linecolumn >= 0 && kinds[linecolumn] != kindtext)
+      numberdata[linecolumn][i] = static_cast<double>(result.line);
+  };
   {
     py::gil_scoped_release free;
-    // More threads than this process may run on only fight for the cores.
-    std::size_t workers =
-        threads > 0 ? std::min<std::size_t>(threads, usablecores()) : usablecores();
-    constexpr std::size_t block = 64;
-    workers = std::max<std::size_t>(1, std::min(workers, (n + block - 1) / block));
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      rowworkspaceptr space = makerowworkspace();
-      tablerecord record;
-      rowresult result;
-      std::vector<std::string_view> cells;
-      std::string scratch;
-      for (;;) {
-        const std::size_t from = next.fetch_add(block);
-        if (from >= n) return;
-        for (std::size_t i = from; i < std::min(n, from + block); ++i) {
-          record.line = static_cast<long>(i) + 2;  // as the row stands in a CSV file
+    // Row i is given as line i + 2, as it stands in a CSV file below its header, which finds
+    // its place again. A modelled row is stored on the thread that modelled it (its text read
+    // back there, in parallel), a refused one as it is handed on.
+    auto rowof = [](const rowresult& r) { return static_cast<std::size_t>(r.line - 2); };
+    settings.modelledhook = [&](const run&, rowresult& out) {
+      thread_local std::vector<std::string_view> cells;
+      thread_local std::string scratch;
+      store(rowof(out), out, cells, scratch);
+      out.csvrow.clear();
+    };
+    std::size_t next = 0;
+    std::vector<std::string_view> cells;
+    std::string scratch;
+    modeltable(
+        layout, settings, threads > 0 ? static_cast<unsigned>(threads) : usablecores(),
+        [&](tablerecord& record) {
+          if (next >= n) return false;
+          record.line = static_cast<long>(next) + 2;
           record.cells.resize(columns.size());
           for (std::size_t c = 0; c < columns.size(); ++c)
-            record.cells[c] = columns[c][i];
+            record.cells[c] = columns[c][next];
           record.problem.clear();
-          modelrow(layout, settings, record, *space, result);
-          modelleddata[i] = result.modelled;
-          linedata[i] = result.line;
-          if (result.modelled) {
-            splitcsv(result.csvrow, cells, scratch);
-          } else {
-            cells.clear();
-            reasons[i] = result.reason;
-          }
-          for (std::size_t c = 0; c < width; ++c) {
-            const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
-            if (kinds[c] == kindtext)
-              texts[c][i] = std::string(cell);
-            else
-              numberdata[c][i] = numberof(cell);
-          }
-          if (namecolumn >= 0 && kinds[namecolumn] == kindtext) texts[namecolumn][i] = result.name;
-          if (typecolumn >= 0 && kinds[typecolumn] == kindtext)
-            texts[typecolumn][i] = result.typegiven;
-          if (linecolumn >= 0 && kinds[linecolumn] != kindtext)
-            numberdata[linecolumn][i] = static_cast<double>(result.line);
-        }
-      }
-    };
-    std::vector<std::thread> pool;
-    for (std::size_t w = 1; w < workers; ++w)
-      pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-      t.join();
+          record.tag.clear();
+          ++next;
+          return true;
+        },
+        [&](rowresult& result) {
+          if (!result.modelled) store(rowof(result), result, cells, scratch);
+          return true;
+        });
   }
 
   py::list out;
