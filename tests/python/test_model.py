@@ -185,6 +185,8 @@ def test_results_are_read_only_and_say_what_they_lack():
     with pytest.raises(AttributeError):
         sun.diagnosis.code = "x"
     assert "luminosity_mass_radius" in dir(sun)
+    # Names from Python are a catalogue's names, blanks and all.
+    assert quelmar.model(**{**GOOD, "name": "alpha Cen A"}).name == "alpha Cen A"
 
 
 def test_notebook_view_shows_key_results_and_the_verdict():
