@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "cli/batch.h"
 #include "cli/cli.h"
 #include "describe/describe.h"
 #include "export/export.h"
@@ -504,6 +505,15 @@ PYBIND11_MODULE(_engine, m) {
                                   py::bytes(t.lightcurve));
           },
           "The star's three CSV tables as --csv writes them")
+      .def(
+          "reportname",
+          [](const computedstar& s) {
+            // The file name --report-dir gives this star's report inside its directory.
+            const std::string path =
+                reportnames({star{s.r->models[0].in, std::string(), 0}}, ".")[0];
+            return path.substr(2);
+          },
+          "The name of the star's report file as --report-dir names it")
       .def("description", &descriptionbytes, "What was entered, as bytes for pickling");
 
   m.def("describe", &describe, py::arg("fields"));

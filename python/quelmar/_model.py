@@ -186,12 +186,14 @@ class StarModel:
         """The JSON document of this star's run, exactly as ``quelmar --json`` writes it."""
         return self._star.json()
 
-    def report(self, file="quelmar.txt"):
+    def report(self, file=None):
         """The star's report, as the star files' face writes it to ``file``.
 
-        The header names ``file`` as the report's name (``quelmar -o FILE star.toml`` writes
-        the same text to FILE; ``--report-dir DIR`` names ``DIR/NAME.txt``). The second line is
-        the date and time of this call. Bytes of a name that are not UTF-8 come back as
+        The header names ``file`` as the report's name: by default ``NAME.txt``, the name
+        ``quelmar --report-dir DIR`` gives the star's report inside DIR (the name made safe for
+        a file name); ``quelmar -o FILE star.toml`` writes the same text to FILE for
+        ``report(FILE)``, and ``--report-dir DIR`` for ``report("DIR/NAME.txt")``. The second
+        line is the date and time of this call. Bytes of a name that are not UTF-8 come back as
         surrogate escapes, so ``text.encode("utf-8", "surrogateescape")`` gives the file's
         bytes.
 
@@ -201,6 +203,8 @@ class StarModel:
         >>> text.splitlines()[0]                            # doctest: +SKIP
         'QUELMAR : Main Sequence Modeling. Report_File = reports/Sun.txt.'
         """
+        if file is None:
+            file = self._star.reportname()
         return self._star.report(str(file)).decode("utf-8", "surrogateescape")
 
     def __reduce__(self):

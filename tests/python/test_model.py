@@ -73,6 +73,9 @@ def test_report_is_the_star_files_report(cli_exports):
         got = quelmar.model(**kwargs).report(name)
         assert got.splitlines()[0] == f"QUELMAR : Main Sequence Modeling. Report_File = {name}."
         assert without_date(got) == without_date(want)
+        # By default the header names the file as --report-dir names it inside its directory.
+        default = quelmar.model(**kwargs).report()
+        assert without_date(default) == without_date(want).replace(name, name[len("reports/"):], 1)
 
 
 @pytest.mark.parametrize("answers, stars", [
@@ -186,7 +189,9 @@ def test_results_are_read_only_and_say_what_they_lack():
         sun.diagnosis.code = "x"
     assert "luminosity_mass_radius" in dir(sun)
     # Names from Python are a catalogue's names, blanks and all.
-    assert quelmar.model(**{**GOOD, "name": "alpha Cen A"}).name == "alpha Cen A"
+    blanks = quelmar.model(**{**GOOD, "name": "alpha Cen A"})
+    assert blanks.name == "alpha Cen A"
+    assert blanks.report().splitlines()[0].endswith("Report_File = alpha_Cen_A.txt.")
 
 
 def test_notebook_view_shows_key_results_and_the_verdict():
