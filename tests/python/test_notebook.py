@@ -1,0 +1,33 @@
+"""The example notebook runs from top to bottom against this build, and is kept without outputs."""
+
+import pytest
+
+from conftest import ROOT
+
+nbformat = pytest.importorskip("nbformat")
+nbclient = pytest.importorskip("nbclient")
+
+NOTEBOOK = ROOT / "examples" / "notebooks" / "hr-diagram.ipynb"
+
+
+def test_committed_without_outputs():
+    nb = nbformat.read(NOTEBOOK, as_version=4)
+    for cell in nb.cells:
+        if cell.cell_type == "code":
+            assert cell.outputs == [] and cell.execution_count is None, cell.source[:40]
+
+
+def test_runs_and_draws_its_plots():
+    nb = nbformat.read(NOTEBOOK, as_version=4)
+    client = nbclient.NotebookClient(nb, timeout=120, kernel_name="python3",
+                                     resources={"metadata": {"path": str(NOTEBOOK.parent)}})
+    client.execute()
+    images = [o for c in nb.cells if c.cell_type == "code" for o in c.outputs
+              if "image/png" in o.get("data", {})]
+    assert len(images) >= 3
+    texts = "".join(o.get("text", "") for c in nb.cells if c.cell_type == "code"
+                    for o in c.outputs)
+    assert "3000 rows" in texts
+    html = [o["data"]["text/html"] for c in nb.cells if c.cell_type == "code"
+            for o in c.outputs if "text/html" in o.get("data", {})]
+    assert any("Sun" in h for h in html)
