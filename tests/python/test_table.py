@@ -189,7 +189,7 @@ def test_fits_votable_and_astropy_tables(tmp_path):
 def test_table_wide_structure_and_chemistry():
     frame = catalogue().iloc[[0, 1, 9]].reset_index(drop=True)
     n15 = quelmar.model_table(frame, structure=1.5, chemistry="helium-rich")
-    assert set(n15["input.polytropic_index"]) == {1.5}
+    assert set(n15["input.structure_n"]) == {1.5}
     one = quelmar.model(frame.name[0], distance=frame.parallax_mas[0],
                         distance_unit="parallax_mas", magnitude=frame.vmag[0],
                         type=frame.sptype[0], structure=1.5, chemistry="helium-rich")
