@@ -45,43 +45,22 @@ temporarytable temporaries;
 
 const int cleanedsignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Whether name, a temporary, carries token.
-bool oftoken(const char* name, const char* token) {
-  std::size_t baselength = 0;
-  char found[tokenlength + 1];
-  return parsetemporary(name, baselength, found) && std::strcmp(found, token) == 0;
-}
-
 // Removes every temporary of token in directory dir, the set's lock file last, so that what a
 // second kill interrupts is still recognised as the set's by the next run.
 void removegroup(const char* dir, const char* token) {
-  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return;
-#ifdef __GLIBC__
-  // getdents64 is a bare system call: no heap and no lock, as a handler needs.
-  alignas(dirent64) char entries[4096];
-  for (;;) {
-    const ssize_t n = getdents64(dirfd, entries, sizeof entries);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const dirent64* e = reinterpret_cast<const dirent64*>(entries + at);
-      at += e->d_reclen;
-      if (std::strncmp(e->d_name, setlockbase, sizeof setlockbase - 1) == 0 &&
-          e->d_name[sizeof setlockbase - 1] == '.')
-        continue;
-      if (oftoken(e->d_name, token)) unlinkat(dirfd, e->d_name, 0);
-    }
-  }
-#else
-  // The WebAssembly edition has no signals to handle; its C library lists a directory through
-  // a stream only.
-  static_cast<void>(oftoken);
-#endif
+  eachentry(dir, [&](int dirfd, const char* name) {
+    std::size_t baselength = 0;
+    char found[tokenlength + 1];
+    if (!parsetemporary(name, baselength, found) || islockfile(name, baselength)) return;
+    if (std::strcmp(found, token) == 0) unlinkat(dirfd, name, 0);
+  });
   char lock[sizeof setlockbase + 1 + tokenlength + sizeof temporarysuffix];
   std::memcpy(lock, setlockbase, sizeof setlockbase - 1);
   lock[sizeof setlockbase - 1] = '.';
   std::memcpy(lock + sizeof setlockbase, token, tokenlength);
   std::memcpy(lock + sizeof setlockbase + tokenlength, temporarysuffix, sizeof temporarysuffix);
+  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
   unlinkat(dirfd, lock, 0);
   close(dirfd);
 }

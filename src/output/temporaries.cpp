@@ -2,7 +2,6 @@
 // that runs killed (SIGKILL, power loss) left behind.
 #include "output/temporaries.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -21,44 +20,6 @@ const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123
 
 bool isletter(char ch) {
   return ch != '\0' && std::strchr(letters, ch) != nullptr;
-}
-
-// Calls visit(dirfd, name) for every entry of directory dir.
-template <class Visit>
-void eachentry(const char* dir, Visit visit) {
-  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return;
-#ifdef __GLIBC__
-  // glibc's getdents64 reads the entries into a buffer of this function, without the heap
-  // that a directory stream takes.
-  alignas(dirent64) char entries[4096];
-  for (;;) {
-    const ssize_t n = getdents64(dirfd, entries, sizeof entries);
-    if (n <= 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const dirent64* e = reinterpret_cast<const dirent64*>(entries + at);
-      at += e->d_reclen;
-      visit(dirfd, e->d_name);
-    }
-  }
-  close(dirfd);
-#else
-  // Other C libraries (the WebAssembly edition's) list the entries through a directory
-  // stream, which owns dirfd from here on.
-  DIR* entries = fdopendir(dirfd);
-  if (entries == nullptr) {
-    close(dirfd);
-    return;
-  }
-  while (const dirent* e = readdir(entries))
-    visit(dirfd, e->d_name);
-  closedir(entries);
-#endif
-}
-
-// Whether name, parsed as a temporary of base length baselength, is a set's lock file.
-bool islockfile(const char* name, std::size_t baselength) {
-  return baselength == sizeof setlockbase - 1 && std::strncmp(name, setlockbase, baselength) == 0;
 }
 
 // Removes what the killed set of token left in directory dir: every temporary of the token

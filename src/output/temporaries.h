@@ -2,10 +2,14 @@
 // those killed runs left, and the signal handler's record of those being written.
 #pragma once
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstring>
 
 namespace quelmar {
 
@@ -18,6 +22,44 @@ constexpr char setlockbase[] = ".quelmar";
 // Whether name is a temporary; if so, baselength receives the length of its NAME part and token
 // its six letters (and a terminating NUL).
 bool parsetemporary(const char* name, std::size_t& baselength, char token[tokenlength + 1]);
+
+// Whether name, parsed as a temporary of base length baselength, is a set's lock file.
+inline bool islockfile(const char* name, std::size_t baselength) {
+  return baselength == sizeof setlockbase - 1 && std::strncmp(name, setlockbase, baselength) == 0;
+}
+
+// Calls visit(dirfd, name) for every entry of directory dir. Under glibc it reads the entries with
+// getdents64 into a buffer of its own frame, without the heap or a lock, so that the signal
+// handler may call it too.
+template <class Visit>
+void eachentry(const char* dir, Visit visit) {
+  const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return;
+#ifdef __GLIBC__
+  alignas(dirent64) char entries[4096];
+  for (;;) {
+    const ssize_t n = getdents64(dirfd, entries, sizeof entries);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const dirent64* e = reinterpret_cast<const dirent64*>(entries + at);
+      at += e->d_reclen;
+      visit(dirfd, e->d_name);
+    }
+  }
+  close(dirfd);
+#else
+  // Other C libraries (the WebAssembly edition's, which has no signals to handle) list the
+  // entries through a directory stream, which owns dirfd from here on.
+  DIR* entries = fdopendir(dirfd);
+  if (entries == nullptr) {
+    close(dirfd);
+    return;
+  }
+  while (const dirent* e = readdir(entries))
+    visit(dirfd, e->d_name);
+  closedir(entries);
+#endif
+}
 
 // Puts six random letters or digits at letterspot; attempt varies them where no random source
 // is to be had.
