@@ -2,59 +2,195 @@
 #include "numerics/numerics.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace quelmar {
 
 namespace {
 
-// Arguments that one batch bisects side by side: their multiplication chains are independent,
-// so the processor overlaps them instead of waiting for one chain at a time.
+// Arguments that one batch bisects side by side: their halvings are independent, so the
+// processor overlaps them instead of waiting for one chain at a time.
 constexpr int lanes = 16;
 
+// The bisection stops at the first midpoint whose power lies within this of the argument.
+constexpr double tolerance = 1e-08;
+
+// The power the bisection tests: 1 times m, nn times over, each product rounded.
+inline double powerof(double m, int nn) {
+  double testval = 1.0;
+  for (int n = 0; n < nn; ++n)
+    testval = testval * m;
+  return testval;
+}
+
+// The doubles next to a finite m >= 0, by its bit pattern, which grows with it.
+inline double nextabove(double m) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &m, sizeof bits);
+  ++bits;
+  std::memcpy(&m, &bits, sizeof m);
+  return m;
+}
+
+inline double nextbelow(double m) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &m, sizeof bits);
+  --bits;
+  std::memcpy(&m, &bits, sizeof m);
+  return m;
+}
+
+// The bisection of |xx| as written, every power formed: the form for the arguments that are
+// not finite, and the rule the faster form below must follow step for step.
+double plainroot(double xx, int nn) {
+  double xu = xx;
+  double sign = 1.0;
+  if (xu < 0) {
+    sign = -1.0;
+    xu = -xu;
+  }
+  double lower = 0.0;
+  double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+  int doitagain = 1;
+  double midpnt = 0.0;
+  for (int i = 0; i < 200 && doitagain == 1; ++i) {
+    midpnt = (upper - lower) / 2 + lower;
+    const double diff = powerof(midpnt, nn) - xu;
+    doitagain = std::fabs(diff) > tolerance ? 1 : 0;
+    if (diff < 0) lower = midpnt;
+    if (diff > 0) upper = midpnt;
+  }
+  return sign * midpnt;
+}
+
+// What a halving does depends only on where its midpoint m lies. The power p(m) never falls as
+// m grows (each product is of factors that do not fall, and rounding keeps the order), and
+// neither does the rounded difference p(m) - xu. So the lower bound moves for exactly the
+// midpoints below one double, and the tolerance holds on exactly one run of doubles. Found
+// once, these three let the halvings compare instead of forming powers, taking every step the
+// plain bisection takes.
+struct crossings {
+  double rise;    // the least m with p(m) >= xu: below it the lower bound moves, else the upper
+  double first;   // the least m with p(m) - xu >= -tolerance
+  double beyond;  // the least m with p(m) - xu > tolerance; from first up to it the root stops
+};
+
+// A starting guess for the double where p crosses y: the library's root, close to it.
+double guessroot(double y, int nn) {
+  if (!(y > 0)) return 0.0;
+  if (nn == 1) return y;
+  if (nn == 2) return std::sqrt(y);
+  if (nn == 3) return std::cbrt(y);
+  return std::pow(y, 1.0 / nn);
+}
+
+// The least double m >= 0 for which holds(m), which never turns false as m grows, searched
+// from a guess. False where the guess is more than a few doubles off: then nothing is assumed.
+template <class Test>
+bool leastwhere(const Test& holds, double guess, double& m) {
+  if (!(guess >= 0) || !std::isfinite(guess)) return false;
+  m = guess;
+  for (int steps = 0; !holds(m); ++steps) {
+    if (steps == 64) return false;
+    m = nextabove(m);
+  }
+  for (int steps = 0; m > 0 && holds(nextbelow(m)); ++steps) {
+    if (steps == 64) return false;
+    m = nextbelow(m);
+  }
+  return true;
+}
+
+// The guess for the crossing of p at xu (1 + d), for |d| small, from the crossing at xu: the
+// root of 1 + d to the second order, whose error is of the order of d cubed.
+double nearroot(double rise, double d, int nn) {
+  const double inverse = 1.0 / nn;
+  return rise * (1 + d * inverse * (1 + (inverse - 1) / 2 * d));
+}
+
+bool crossingsof(double xu, int nn, crossings& c) {
+  const auto rises = [xu, nn](double m) { return powerof(m, nn) >= xu; };
+  const auto reaches = [xu, nn](double m) { return powerof(m, nn) - xu >= -tolerance; };
+  const auto passes = [xu, nn](double m) { return powerof(m, nn) - xu > tolerance; };
+  if (!leastwhere(rises, guessroot(xu, nn), c.rise)) return false;
+  // The tolerance's ends lie a relative d from xu; while d is small the crossing at xu gives
+  // them within a few doubles, without another library root.
+  const double d = tolerance / xu;
+  const bool near = d < 1e-6;
+  return leastwhere(reaches, near ? nearroot(c.rise, -d, nn) : guessroot(xu - tolerance, nn),
+                    c.first) &&
+         leastwhere(passes, near ? nearroot(c.rise, d, nn) : guessroot(xu + tolerance, nn),
+                    c.beyond);
+}
+
+// Two lanes of doubles and their masks (all bits set where a comparison holds): one
+// instruction works on both, with the rounding of the same operation on one double.
+typedef double lanepair __attribute__((vector_size(16)));
+typedef long long maskpair __attribute__((vector_size(16)));
+constexpr int pairs = lanes / 2;
+
+inline lanepair choose(maskpair where, lanepair yes, lanepair no) {
+  return reinterpret_cast<lanepair>((where & reinterpret_cast<maskpair>(yes)) |
+                                    (~where & reinterpret_cast<maskpair>(no)));
+}
+
 // The bisection of nthroot for count <= lanes arguments at once; every lane takes exactly the
-// steps it would take alone and stops at its own midpoint. A lane's multiplications depend on
-// each other, but the lanes' do not, so the processor overlaps them; the bounds move through
-// selects rather than branches, since the direction of a step is a coin toss and a
-// mispredicted branch would discard the other lanes' work in flight. fixedorder > 0 is the
-// order known at compile time (3, 10); 0 takes it from nn.
+// steps it would take alone and stops at its own midpoint. The bounds move through masks
+// rather than branches, since the direction of a step is a coin toss and a mispredicted branch
+// would discard the other lanes' work in flight. fixedorder > 0 is the order known at compile
+// time (3, 10); 0 takes it from nn. The results may overwrite the arguments.
 template <int fixedorder>
 void bisect(const double* xx, int nn, double* roots, int count) {
-  const double epsilon = 1e-08;
   const int order = fixedorder > 0 ? fixedorder : nn;
-  double xu[lanes], sign[lanes], lower[lanes], upper[lanes], midpnt[lanes];
-  bool doitagain[lanes];
+  // Lanes past count, and those bisected plainly, start still: their bounds never move.
+  lanepair lower[pairs] = {}, upper[pairs] = {}, midpnt[pairs] = {};
+  lanepair rise[pairs] = {}, first[pairs] = {}, beyond[pairs] = {};
+  maskpair running[pairs] = {};
+  double sign[lanes], plain[lanes];
+  bool asplain[lanes];
   for (int l = 0; l < count; ++l) {
-    xu[l] = xx[l];
+    const int p = l / 2, q = l % 2;
+    double xu = xx[l];
     sign[l] = 1.0;
-    if (xu[l] < 0) {
+    if (xu < 0) {
       sign[l] = -1.0;
-      xu[l] = -xu[l];
+      xu = -xu;
     }
-    lower[l] = 0.0;
-    upper[l] = xu[l] < 1 ? 1.0 : 1.5 * std::sqrt(xu[l]);
-    doitagain[l] = true;
-    midpnt[l] = 0.0;
+    crossings at = {};
+    asplain[l] = !std::isfinite(xu) || !crossingsof(xu, order, at);
+    if (asplain[l]) {
+      plain[l] = plainroot(xx[l], order);
+      continue;
+    }
+    upper[p][q] = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+    rise[p][q] = at.rise;
+    first[p][q] = at.first;
+    beyond[p][q] = at.beyond;
+    running[p][q] = -1;
   }
+  const lanepair two = {2.0, 2.0};
+  const int used = (count + 1) / 2;
   for (int i = 0; i < 200; ++i) {
-    bool anyagain = false;
-    for (int l = 0; l < count; ++l) {
-      if (!doitagain[l]) continue;
-      const double m = (upper[l] - lower[l]) / 2 + lower[l];
-      double testval = 1.0;
-      for (int n = 0; n < order; ++n)
-        testval = testval * m;
-      const double diff = testval - xu[l];
-      const double vdelta = std::fabs(diff);
-      doitagain[l] = vdelta > epsilon;
-      lower[l] = diff < 0 ? m : lower[l];
-      upper[l] = diff > 0 ? m : upper[l];
-      midpnt[l] = m;
-      anyagain = anyagain || doitagain[l];
+    maskpair anyrunning = {0, 0};
+    for (int p = 0; p < used; ++p) {
+      const lanepair m = (upper[p] - lower[p]) / two + lower[p];
+      const maskpair stops = (m >= first[p]) & (m < beyond[p]);
+      const maskpair rises = m < rise[p];
+      const lanepair newlower = choose(rises, m, lower[p]);
+      const lanepair newupper = choose(rises, upper[p], m);
+      // A step that moves neither bound is repeated by every later step.
+      const maskpair moves = (newlower != lower[p]) | (newupper != upper[p]);
+      midpnt[p] = choose(running[p], m, midpnt[p]);
+      running[p] = running[p] & ~stops & moves;
+      lower[p] = newlower;
+      upper[p] = newupper;
+      anyrunning |= running[p];
     }
-    if (!anyagain) break;
+    if ((anyrunning[0] | anyrunning[1]) == 0) break;
   }
   for (int l = 0; l < count; ++l)
-    roots[l] = sign[l] * midpnt[l];
+    roots[l] = asplain[l] ? plain[l] : sign[l] * midpnt[l / 2][l % 2];
 }
 
 // The candidates of the beta scan: b advances from 0 by repeated addition of the step
@@ -126,32 +262,13 @@ void nthpowers(const double* x, int n, double* powers, int count) {
 }
 
 // The tolerance bounds the absolute error of the power, not of the root: arguments well below
-// 1 stop early with a rough root, and the printed results depend on exactly these roots. One
-// root alone is bisected here; bisect() above takes the same steps for many side by side.
+// 1 stop early with a rough root, and the printed results depend on exactly these roots. Large
+// arguments never come within the tolerance and would run all 200 halvings; they end, with the
+// same root, at the first step that changes nothing.
 double nthroot(double xx, int nn) {
-  const double epsilon = 1e-08;
-  double xu = xx;
-  double sign = 1.0;
-  if (xu < 0) {
-    sign = -1.0;
-    xu = -xu;
-  }
-  double lower = 0.0;
-  double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-  int doitagain = 1;
-  double midpnt = 0.0;
-  for (int i = 0; i < 200 && doitagain == 1; ++i) {
-    midpnt = (upper - lower) / 2 + lower;
-    double testval = 1.0;
-    for (int n = 0; n < nn; ++n)
-      testval = testval * midpnt;
-    const double diff = testval - xu;
-    const double vdelta = std::fabs(diff);
-    doitagain = vdelta > epsilon ? 1 : 0;
-    if (diff < 0) lower = midpnt;
-    if (diff > 0) upper = midpnt;
-  }
-  return sign * midpnt;
+  double root = 0.0;
+  nthroots(&xx, nn, &root, 1);
+  return root;
 }
 
 void nthroots(const double* xx, int nn, double* roots, int count) {

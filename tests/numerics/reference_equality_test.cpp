@@ -1,6 +1,7 @@
 // The program's faster forms against the straightforward ones, bit for bit, over dense sets of
-// arguments: the beta scan against the full scan, and the batched roots and powers against the
-// program's single ones (whose digits the numerics tests and the recorded reports fix).
+// arguments: the beta scan against the full scan, the roots against the bisection that takes
+// all its halvings, and the batched roots and powers against the program's single ones (whose
+// digits the numerics tests and the recorded reports fix).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,21 +162,56 @@ std::vector<double> rootarguments() {
   return args;
 }
 
+// The bisection as the rule states it, every one of its 200 halvings taken: the program's
+// roots, which stop at the first step that moves neither bound, must equal it bit for bit.
+double fullbisection(double xx, int nn) {
+  double xu = xx;
+  double sign = 1.0;
+  if (xu < 0) {
+    sign = -1.0;
+    xu = -xu;
+  }
+  double lower = 0.0;
+  double upper = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+  int doitagain = 1;
+  double midpnt = 0.0;
+  for (int i = 0; i < 200 && doitagain == 1; ++i) {
+    midpnt = (upper - lower) / 2 + lower;
+    double testval = 1.0;
+    for (int n = 0; n < nn; ++n)
+      testval = testval * midpnt;
+    const double diff = testval - xu;
+    doitagain = std::fabs(diff) > 1e-08 ? 1 : 0;
+    if (diff < 0) lower = midpnt;
+    if (diff > 0) upper = midpnt;
+  }
+  return sign * midpnt;
+}
+
 TEST(RootEquality, CubeAndTenthRootsOverAWideRange) {
-  const std::vector<double> args = rootarguments();
+  std::vector<double> args = rootarguments();
+  // The densities of the cores' trials and profiles, which never come within the tolerance,
+  // and their neighbouring doubles.
+  for (double v = 1e4; v < 1e45; v *= 1.37) {
+    args.push_back(v);
+    args.push_back(std::nextafter(v, 0.0));
+    args.push_back(std::nextafter(v, 1e300));
+  }
   std::vector<double> batch(args.size());
   cuberoots(args.data(), batch.data(), static_cast<int>(args.size()));
   for (std::size_t n = 0; n < args.size(); ++n) {
     // The signed cube root is the bisection root of the magnitude, with the argument's sign.
     const double v = args[n];
-    const double expected = v < 0 ? -nthroot(-v, 3) : nthroot(v, 3);
+    const double expected = v < 0 ? -fullbisection(-v, 3) : fullbisection(v, 3);
+    ASSERT_TRUE(samebits(nthroot(v, 3), fullbisection(v, 3))) << "nthroot 3 of " << v;
     ASSERT_TRUE(samebits(cuberoot(v), expected)) << "cuberoot " << v;
     ASSERT_TRUE(samebits(batch[n], expected)) << "cuberoots " << v;
   }
   for (int nn : {1, 2, 3, 10}) {
     nthroots(args.data(), nn, batch.data(), static_cast<int>(args.size()));
     for (std::size_t n = 0; n < args.size(); ++n) {
-      const double expected = nthroot(args[n], nn);
+      const double expected = fullbisection(args[n], nn);
+      ASSERT_TRUE(samebits(nthroot(args[n], nn), expected)) << "root " << nn << " of " << args[n];
       ASSERT_TRUE(samebits(batch[n], expected)) << "batch root " << nn << " of " << args[n];
     }
   }
@@ -187,7 +223,7 @@ TEST(RootEquality, BatchMayOverwriteItsArguments) {
   nthroots(args.data(), 10, args.data(), static_cast<int>(args.size()));
   nthpowers(args.data(), 199, args.data(), static_cast<int>(args.size()));
   for (std::size_t n = 0; n < args.size(); ++n) {
-    const double expected = nthpower(nthroot(original[n], 10), 199);
+    const double expected = nthpower(fullbisection(original[n], 10), 199);
     ASSERT_TRUE(samebits(args[n], expected)) << original[n];
   }
 }
