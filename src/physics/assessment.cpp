@@ -53,13 +53,20 @@ double blastarrival(double d, double blastv) {
 void assesstable(model& m) {
   m.rows = tablerows(m.in.starform);
   m.diag.degenrelativistic = false;
+  double ro[profilerows], t[profilerows];
+  int codes[profilerows];
   for (int row = 0; row < m.rows; ++row) {
     tablerow& v = m.table[row];
     v = tablerowat(m.in.starform, m.central.pressurecentral, m.tcfinal, m.central.densitycentral,
                    m.lmr.xrstar, row);
-    v.degencode = degeneracycode(v.ro, v.t, m.chem.x);
     v.burning = burningat(v.t);
-    if (v.degencode == 1) m.diag.degenrelativistic = true;
+    ro[row] = v.ro;
+    t[row] = v.t;
+  }
+  degeneracycodes(ro, t, m.rows, degeneracylimitsof(m.chem.x), codes);
+  for (int row = 0; row < m.rows; ++row) {
+    m.table[row].degencode = codes[row];
+    if (codes[row] == 1) m.diag.degenrelativistic = true;
   }
   // The last two table rows have no partition of their own.
   m.partitionrows = m.rows >= 2 ? m.rows - 2 : 0;
@@ -198,19 +205,39 @@ void assessnova(model& m) {
 
 }  // namespace
 
-int degeneracycode(double ro, double t, double x) {
-  const double lgro = crlog10((x + 1) / 2) + 5.964;
-  int degencode = 0;
-  if (ro > 0.003) {
-    if (crlog10(ro) > lgro) degencode = 1;
-    const double mue = (x + 1) / 2;
-    const double zv = cuberoot(mue);
-    const double k1 = 1.615e10 * zv * zv * zv * zv * zv;
-    const double ro3 = cuberoot(ro);
-    const double ro43 = ro3 * ro3 * ro3;
-    if (k * t / (k1 * mue * mh) < ro43 && degencode != 1) degencode = 2;
+degeneracylimits degeneracylimitsof(double x) {
+  degeneracylimits limits = {};
+  limits.lgro = crlog10((x + 1) / 2) + 5.964;
+  limits.mue = (x + 1) / 2;
+  const double zv = cuberoot(limits.mue);
+  const double k1 = 1.615e10 * zv * zv * zv * zv * zv;
+  limits.k1muemh = k1 * limits.mue * mh;
+  return limits;
+}
+
+void degeneracycodes(const double* ro, const double* t, int count, const degeneracylimits& limits,
+                     int* codes) {
+  // Below the relativistic limit a point is non-relativistic where kT/(k1 mu_e m_H) lies below
+  // the cube of its density's bisection cube root; those roots are taken side by side.
+  double dense[profilerows] = {}, roots[profilerows];
+  int densepoint[profilerows];
+  int denses = 0;
+  for (int i = 0; i < count; ++i) {
+    codes[i] = 0;
+    if (!(ro[i] > 0.003)) continue;  // also a density that is not a number
+    if (crlog10(ro[i]) > limits.lgro) {
+      codes[i] = 1;
+      continue;
+    }
+    dense[denses] = ro[i];
+    densepoint[denses++] = i;
   }
-  return degencode;
+  cuberoots(dense, roots, denses);
+  for (int j = 0; j < denses; ++j) {
+    const int i = densepoint[j];
+    const double ro43 = roots[j] * roots[j] * roots[j];
+    if (k * t[i] / limits.k1muemh < ro43) codes[i] = 2;
+  }
 }
 
 uniformcore uniformcoreof(const model& m) {

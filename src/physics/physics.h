@@ -40,9 +40,20 @@ void fusionstage(model& m);  // the fusion luminosities, fitting mu for varymu 1
 // and whether the uniform one fails, the diagnosis with its paragraph, supernova and nova.
 void assessmodel(model& m);
 
-// Electron degeneracy of matter of density ro (kg/m**3), temperature t (K) and hydrogen
-// fraction x: 1 relativistic, 2 non-relativistic, 0 none (always 0 at ro <= 0.003).
-int degeneracycode(double ro, double t, double x);
+// What the degeneracy test takes from the hydrogen fraction x alone, the same at every profile
+// row of a star: the relativistic density limit (its log), mu_e, and k1 mu_e m_H.
+struct degeneracylimits {
+  double lgro;
+  double mue;
+  double k1muemh;
+};
+degeneracylimits degeneracylimitsof(double x);
+
+// Electron degeneracy of matter of density ro[i] (kg/m**3) and temperature t[i] (K) under the
+// limits of its hydrogen fraction, for count <= profilerows points: codes[i] is 1 relativistic,
+// 2 non-relativistic, 0 none (always 0 at ro <= 0.003).
+void degeneracycodes(const double* ro, const double* t, int count, const degeneracylimits& limits,
+                     int* codes);
 
 // The uniform core of model m (its final composition and central conditions) whose screened
 // Chiu luminosity equals the observed one: 1000 trials of r = R k/1000.
