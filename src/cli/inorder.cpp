@@ -1,7 +1,8 @@
 // Items worked on several threads and handed on in order. The workers and the output share one
-// lock, held only to claim an item and to mark it done. Every wake-up is aimed: the output is
-// woken only by the worker that finished the very item it waits for, and a worker held back by
-// a full window only by the output freeing a slot, one worker per slot freed. (Waking every
+// lock, held only to claim a short run of items, to mark it done and to take the items done.
+// Every wake-up is aimed: the output is woken only by the worker that finished the very item it
+// waits for, and a worker held back by a full window only by the output freeing slots, one
+// worker per run of slots freed. (Waking every
 // waiting worker on every item handed on made them fight for the lock as soon as the output
 // fell behind, and the rate of a call collapsed to that of one thread.)
 #include <sched.h>
@@ -48,9 +49,16 @@ struct pool {
   bool counted = false;           // total is known
 };
 
+// Items a worker claims at once and marks done together, and the output takes together: a
+// lock for each run of items rather than two for each item. (At one lock an item, 14 workers
+// on 100,000 catalogue rows made 220,000 futex calls and 34,000 context switches.) A run is
+// short beside the window, so the slow item of a run holds back few others.
+constexpr std::size_t claimrun = 8;
+
 void workerloop(const orderedwork& w, pool& p, std::size_t window, unsigned worker) {
   for (;;) {
-    std::size_t slot = 0;
+    std::size_t first = 0, count = 0;
+    bool dry = false;
     {
       std::unique_lock<std::mutex> hold(p.lock);
       while (!p.ended && p.claimed >= p.delivered + window) {
@@ -59,24 +67,31 @@ void workerloop(const orderedwork& w, pool& p, std::size_t window, unsigned work
         --p.roomwaiters;
       }
       if (p.ended) return;
-      slot = p.claimed % window;
-      if (!w.next(slot)) {
+      first = p.claimed;
+      const std::size_t room = std::min(claimrun, p.delivered + window - first);
+      while (count < room && w.next((first + count) % window))
+        ++count;
+      p.claimed = first + count;
+      if (count < room) {
+        dry = true;
         p.ended = true;
         p.counted = true;
         p.total = p.claimed;
-        hold.unlock();
-        p.room.notify_all();   // the other workers end too
-        p.ready.notify_one();  // the output may be waiting for an item that never comes
-        return;
       }
-      ++p.claimed;
     }
-    w.work(slot, worker);
+    if (dry) {
+      p.room.notify_all();   // the other workers end too
+      p.ready.notify_one();  // the output may be waiting for an item that never comes
+    }
+    for (std::size_t i = 0; i < count; ++i)
+      w.work((first + i) % window, worker);
+    if (count == 0) return;
     bool wake = false;
     {
       std::lock_guard<std::mutex> hold(p.lock);
-      p.done[slot] = 1;
-      wake = p.outputwaits && p.delivered % window == slot;
+      for (std::size_t i = 0; i < count; ++i)
+        p.done[(first + i) % window] = 1;
+      wake = p.outputwaits && p.delivered >= first && p.delivered < first + count;
     }
     if (wake) p.ready.notify_one();
   }
@@ -104,29 +119,39 @@ std::size_t runinorder(const orderedwork& w, unsigned threads, std::size_t windo
     workers.emplace_back(workerloop, std::cref(w), std::ref(p), window, t);
 
   for (;;) {
-    const std::size_t slot = p.delivered % window;
+    std::size_t first = 0, ready = 0;
     {
       std::unique_lock<std::mutex> hold(p.lock);
+      first = p.delivered;
+      const std::size_t slot = first % window;
       p.outputwaits = true;
       p.ready.wait(hold,
                    [&] { return p.done[slot] != 0 || (p.counted && p.delivered >= p.total); });
       p.outputwaits = false;
       if (p.done[slot] == 0) break;  // every item was handed on
+      while (ready < window && p.done[(first + ready) % window] != 0)
+        ++ready;
     }
-    const bool more = w.deliver(slot);
-    bool wake = false;
+    std::size_t handed = 0;
+    bool more = true;
+    while (more && handed < ready)
+      more = w.deliver((first + handed++) % window);
+    std::size_t wakes = 0;
     {
       std::lock_guard<std::mutex> hold(p.lock);
-      p.done[slot] = 0;
-      ++p.delivered;
+      for (std::size_t i = 0; i < handed; ++i)
+        p.done[(first + i) % window] = 0;
+      p.delivered += handed;
       if (!more) p.ended = true;
-      wake = p.roomwaiters > 0;
+      // A held-back worker claims a run of the slots freed.
+      wakes = std::min(p.roomwaiters, (handed + claimrun - 1) / claimrun);
     }
     if (!more) {
       p.room.notify_all();
       break;
     }
-    if (wake) p.room.notify_one();
+    for (std::size_t i = 0; i < wakes; ++i)
+      p.room.notify_one();
   }
   for (std::thread& t : workers)
     t.join();
