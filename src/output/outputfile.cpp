@@ -8,9 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "output/output.h"
 #include "output/temporaries.h"
@@ -18,6 +23,105 @@
 namespace quelmar {
 
 namespace {
+
+// A large file's data is synced to disk in the background, a slice at a time, while the file
+// is still being written, so that the sync before its rename waits only for the last slice: a
+// disk's sync is slow (on a virtual disk 0.14 s for a 180 MB models.csv, a third of the time a
+// catalogue's computation takes on every core) and holding it to the end adds it all to the
+// call. A slice is small beside the page cache and large beside a disk's request; files smaller
+// than a slice, as reports are, start no thread.
+#ifndef __EMSCRIPTEN__
+// (The WebAssembly edition has no threads, and its file systems live in memory.)
+constexpr long syncslice = 8L << 20;
+
+}  // namespace
+
+struct backgroundsync {
+  explicit backgroundsync(int descriptor) : fd(descriptor), worker([this] { run(); }) {}
+
+  // Asks for a sync of everything written so far.
+  void request() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      requested = true;
+    }
+    wake.notify_one();
+  }
+
+  // Waits for the syncs asked for and ends the thread; returns the errno of the first that
+  // failed, or 0. Every failure is kept here, since a failed sync may not be reported again by
+  // the sync that follows.
+  int finish() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stopping = true;
+    }
+    wake.notify_one();
+    worker.join();
+    return err;
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      wake.wait(hold, [this] { return requested || stopping; });
+      if (!requested) return;
+      requested = false;
+      hold.unlock();
+      const int synced = fdatasync(fd) == 0 ? 0 : errno;
+      hold.lock();
+      if (synced != 0 && err == 0) err = synced;
+    }
+  }
+
+  const int fd;  // a descriptor of the file that stays open until finish has returned
+  std::mutex lock;
+  std::condition_variable wake;
+  bool requested = false, stopping = false;
+  int err = 0;
+  std::thread worker;  // last: it starts once the rest is set
+};
+
+namespace {
+#endif
+
+// Hands the part of f's file written since the last slice to its background sync once a slice
+// is complete, starting the sync's thread with the first. Where no thread can be started, the
+// sync before the rename does it all.
+void syncslices(outputfile::faultplan& f, int fd) {
+#ifndef __EMSCRIPTEN__
+  if (f.written - f.flushed < syncslice || fd < 0) return;
+  f.flushed = f.written;
+  if (f.syncer == nullptr) {
+    const int err = errno;
+    try {
+      f.syncer = new backgroundsync(fd);
+    } catch (const std::exception&) {
+      f.syncer = nullptr;
+      f.flushed = LONG_MAX;  // no more tries
+    }
+    errno = err;
+  }
+  if (f.syncer != nullptr) f.syncer->request();
+#else
+  static_cast<void>(f);
+  static_cast<void>(fd);
+#endif
+}
+
+// Ends f's background sync, if it has one: 0, or the errno of a sync that failed.
+int endsyncs(outputfile::faultplan& f) {
+  if (f.syncer == nullptr) return 0;
+#ifndef __EMSCRIPTEN__
+  const int err = f.syncer->finish();
+  delete f.syncer;
+  f.syncer = nullptr;
+  return err;
+#else
+  return 0;
+#endif
+}
 
 // The file behind every output stream (fopencookie): passes writes through to the descriptor,
 // keeping the errno of the first that fails, so that the error told is the write's own (ENOSPC,
@@ -45,6 +149,7 @@ ssize_t writethrough(void* cookie, const char* buf, size_t size) {
     done += static_cast<size_t>(n);
   }
   f.written += static_cast<long>(done);
+  if (err == 0) syncslices(f, f.fd);
   if (err == 0 && done < size) {
     if (f.plan.raised != 0) raise(f.plan.raised);
     err = f.plan.errnum != 0 ? f.plan.errnum : EIO;
@@ -183,7 +288,7 @@ int beginoutput(outputfile& f, const char* target, const char* token, const writ
   f.lockfd = dup(fd);
 #endif
   if (f.lockfd >= 0) {
-    f.faulty = {fd, 0, fault, 0};
+    f.faulty = {fd, 0, fault, 0, 0, nullptr};
     const cookie_io_functions_t io = {nullptr, writethrough, nullptr, closethrough};
     errno = 0;
     f.fp = fopencookie(&f.faulty, "w", io);
@@ -203,6 +308,8 @@ int closeoutput(outputfile& f, int err, bool sync) {
     errno = 0;
     const bool flushed = std::fflush(f.fp) == 0 && std::ferror(f.fp) == 0;
     if (err == 0 && !flushed) err = f.faulty.err != 0 ? f.faulty.err : failure();
+    const int background = endsyncs(f.faulty);
+    if (err == 0 && background != 0) err = background;
     // The data must be on disk before the rename makes it the target.
     errno = 0;
     if (err == 0 && sync && fsync(f.lockfd) != 0) err = failure();
@@ -237,6 +344,7 @@ int commitoutput(outputfile& f) {
 }
 
 void abandonoutput(outputfile& f) {
+  endsyncs(f.faulty);
   if (f.fp != nullptr) std::fclose(f.fp);
   f.fp = nullptr;
   // Only a temporary this writer created and still holds is removed.

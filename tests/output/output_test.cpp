@@ -171,6 +171,56 @@ TEST_F(OutputTest, AFailedWriteIsToldByItsOwnErrno) {
   }
 }
 
+// A file that grows past several slices, whose data goes to disk in the background while it is
+// written: committed whole, alone and in a set; abandoned or failing past a slice, it replaces
+// nothing; and nothing of it is left behind either way.
+TEST_F(OutputTest, ALargeFileSyncedInTheBackgroundIsWholeOrNothing) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{21} << 20); ++i)
+    text += "row " + std::to_string(i) + ",1.5e+07,-3.25\r\n";
+  const auto writeall = [&](std::FILE* fp) {
+    for (std::size_t at = 0; at < text.size(); at += 1000)
+      std::fwrite(text.data() + at, 1, std::min<std::size_t>(1000, text.size() - at), fp);
+  };
+  spill("alone.csv", "old\n");
+  outputfile f;
+  ASSERT_EQ(openoutput(f, "alone.csv"), 0);
+  writeall(f.fp);
+  EXPECT_EQ(commitoutput(f), 0);
+  EXPECT_TRUE(slurp("alone.csv") == text);
+
+  {
+    outputset outs;
+    std::string error;
+    std::FILE* fp = outs.open("models.csv", error);
+    ASSERT_NE(fp, nullptr) << error;
+    writeall(fp);
+    EXPECT_TRUE(outs.commit(error)) << error;
+  }
+  EXPECT_TRUE(slurp("models.csv") == text);
+
+  ASSERT_EQ(openoutput(f, "alone.csv"), 0);
+  writeall(f.fp);
+  abandonoutput(f);
+  {
+    outputset outs;
+    std::string error;
+    std::FILE* fp = outs.open("models.csv", error);
+    ASSERT_NE(fp, nullptr) << error;
+    writeall(fp);
+  }
+  EXPECT_TRUE(slurp("alone.csv") == text);
+  EXPECT_TRUE(slurp("models.csv") == text);
+
+  // A disk that fills past the second slice.
+  spill("full.csv", "old\n");
+  ASSERT_EQ(openoutput(f, "full.csv", writefault{17L << 20, ENOSPC}), 0);
+  writeall(f.fp);
+  EXPECT_EQ(commitoutput(f), ENOSPC);
+  EXPECT_EQ(slurp("full.csv"), "old\n");
+  EXPECT_EQ(entries("."), (std::vector<std::string>{"alone.csv", "full.csv", "models.csv"}));
+}
+
 // One file of a set that cannot be written: none of the set's targets is replaced, and the
 // files already written are removed with their temporaries and the set's lock file.
 TEST_F(OutputTest, ASetThatFailsReplacesNothing) {
