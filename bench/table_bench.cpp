@@ -2,8 +2,8 @@
 // written as catalogues write them (ranges, class ranges, marks, peculiarity codes, a few
 // refused), with an id, RA and Dec carried through, modelled into models.csv alone on one
 // thread and on every core. For each table size prints rows per second and the program's peak
-// resident memory, and the ratio of the two rates; the memory shows whether it stays flat as
-// the rows grow.
+// resident memory (each the median of three runs), and the ratio of the two rates; the memory
+// shows whether it stays flat as the rows grow.
 //
 // Usage: quelmar_table_bench [ROWS...] (100000 and 1000000 by default); QUELMAR_PROGRAM and
 // QUELMAR_BENCH_DIR choose the program and the scratch directory's parent (/tmp).
@@ -49,13 +49,14 @@ struct Measured {
   long maxrsskb;
 };
 
-Measured runprogram(const std::string& program, const std::string& dir, const std::string& jobs) {
+Measured runprogram(const std::string& program, const std::string& dir, const std::string& jobs,
+                    const std::string& out) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
     if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execl(program.c_str(), program.c_str(), "-j", jobs.c_str(), "--csv", "out", "table.csv",
+    execl(program.c_str(), program.c_str(), "-j", jobs.c_str(), "--csv", out.c_str(), "table.csv",
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -90,15 +91,30 @@ int main(int argc, char** argv) {
     writetable(scratch + "/table.csv", rows);
     double rates[2] = {0, 0};
     const std::string jobs[2] = {"1", all};
-    for (int k = 0; k < 2; ++k) {
-      const Measured m =
-          runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch, jobs[k]);
-      // 4: some rows were refused, as the mix means some to be.
-      if (m.status != 0 && m.status != 4) {
-        std::fprintf(stderr, "quelmar -j %s ended with status %d\n", jobs[k].c_str(), m.status);
-        status = 1;
-        break;
+    for (int k = 0; k < 2 && status == 0; ++k) {
+      // Each run writes a directory of its own, removed and synced away before the next: a run
+      // replacing the last one's 180 MB models.csv would also time the kernel dropping the old
+      // file's pages at the rename (0.1 s here), and a removal's disk work would land in the
+      // next run's syncs. The median of three runs is the figure.
+      std::vector<Measured> runs;
+      for (int r = 0; r < 3; ++r) {
+        const std::string out = "out-" + jobs[k] + "-" + std::to_string(r);
+        const Measured m =
+            runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch, jobs[k], out);
+        std::system(("rm -rf '" + scratch + "/" + out + "'").c_str());
+        sync();
+        // 4: some rows were refused, as the mix means some to be.
+        if (m.status != 0 && m.status != 4) {
+          std::fprintf(stderr, "quelmar -j %s ended with status %d\n", jobs[k].c_str(), m.status);
+          status = 1;
+          break;
+        }
+        runs.push_back(m);
       }
+      if (status != 0) break;
+      std::sort(runs.begin(), runs.end(),
+                [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
+      const Measured& m = runs[1];
       rates[k] = static_cast<double>(rows) / m.seconds;
       std::printf("%-10ld %-8s %10.2f %12.0f %14.1f\n", rows, jobs[k].c_str(), m.seconds, rates[k],
                   static_cast<double>(m.maxrsskb) / 1024.0);
