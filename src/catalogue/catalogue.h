@@ -41,6 +41,10 @@ struct tablestream {
   int error = 0;         // errno of a read that failed, 0 otherwise
 };
 
+// The format of a table file by its name: TSV for a name ending in ".tsv" (any letter case),
+// else CSV.
+tableformat tableformatof(const std::string& path);
+
 // Reads the next record of s into r, skipping empty lines. False at the end of the table or
 // when a read failed (then s.error is set).
 bool readrecord(tablestream& s, tablerecord& r);
@@ -116,6 +120,11 @@ struct tableheaders {
   std::string models, profiles, lightcurve;
 };
 tableheaders tablecsvheaders(const tablelayout& layout);
+
+// Appends the CSV cells in front of a modelled row's model columns (the star file's columns):
+// the row's line, its carried cells, and the reading of its type (as given, letter, subtype,
+// class, note), separated by commas.
+void addleadingcells(std::string& out, const rowresult& r);
 
 // The refused.csv header line and the line of one refused row: line, name, reason, then the
 // carried columns (all CRLF-ended).

@@ -83,6 +83,24 @@ void addleadingheader(std::string& out, const tablelayout& layout) {
 
 }  // namespace
 
+void addleadingcells(std::string& out, const rowresult& r) {
+  addline(out, r.line);
+  for (const std::string& cell : r.carried) {
+    out += ',';
+    addcarried(out, cell);
+  }
+  out += ',';
+  addtext(out, r.typegiven);
+  out += ',';
+  out += r.type.letter;
+  out += ',';
+  addnumber(out, r.type.subtype);
+  out += ',';
+  addtext(out, r.type.classname);
+  out += ',';
+  addtext(out, r.type.note);
+}
+
 tableheaders tablecsvheaders(const tablelayout& layout) {
   std::unique_ptr<run> none(new run());
   none->count = 0;
@@ -182,21 +200,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   if (settings.csv || settings.profiles) {
     const csvtables t = runcsvrows(r, settings.profiles);
     if (settings.csv) {
-      addline(out.csvrow, row.line);
-      for (const std::string& cell : out.carried) {
-        out.csvrow += ',';
-        addcarried(out.csvrow, cell);
-      }
-      out.csvrow += ',';
-      addtext(out.csvrow, out.typegiven);
-      out.csvrow += ',';
-      out.csvrow += reading.type.letter;
-      out.csvrow += ',';
-      addnumber(out.csvrow, reading.type.subtype);
-      out.csvrow += ',';
-      addtext(out.csvrow, reading.type.classname);
-      out.csvrow += ',';
-      addtext(out.csvrow, reading.type.note);
+      addleadingcells(out.csvrow, out);
       out.csvrow += ',';
       out.csvrow += t.models;
     }

@@ -2,6 +2,7 @@
 // quotes and line ends) and TSV (tab-separated, no quoting), CRLF or LF line ends.
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "catalogue/catalogue.h"
 
@@ -25,6 +26,13 @@ void endline(tablestream& s, int ch) {
 }
 
 }  // namespace
+
+tableformat tableformatof(const std::string& path) {
+  std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+  for (char& ch : extension)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return extension == ".tsv" ? tableformat::tsv : tableformat::csv;
+}
 
 bool readrecord(tablestream& s, tablerecord& r) {
   r.cells.clear();

@@ -75,11 +75,7 @@ int modeltablefile(const options& opts) {
   } closein{in};
   tablestream stream;
   stream.fp = in;
-  std::string extension = file.substr(file.size() - 4);
-  for (char& ch : extension) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  stream.format = extension == ".tsv" ? tableformat::tsv : tableformat::csv;
+  stream.format = tableformatof(file);
   tablerecord header;
   if (!readrecord(stream, header)) {
     if (stream.error != 0)

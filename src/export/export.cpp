@@ -97,4 +97,11 @@ csvtables runcsvrows(const run& r, bool profiles) {
   return t;
 }
 
+void modelcellsof(const run& r, int index, modelcells& out) {
+  out.cells.clear();
+  out.texts.clear();
+  cellsink sink(out);
+  writemodel(sink, index, r.models[index]);
+}
+
 }  // namespace quelmar

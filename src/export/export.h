@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 
@@ -55,5 +56,26 @@ csvtables runcsvrows(const run& r, bool profiles);
 // CR or LF, and behind a "'" where a spreadsheet would take it for a formula (it begins with '=',
 // '+', '-', '@', a tab or a carriage return).
 void appendcsvtext(std::string& out, const char* data, std::size_t n);
+
+// The cells of model `index`'s models.csv row (runcsvrows's models table) as values, for a face
+// that would otherwise read the row's text back: each cell an empty one (a number that is not
+// finite, an absent group's member), a number, a whole number, a flag (1 or 0) or a text, as
+// the cell's text reads back (behind the "'" of one that would read as a formula). A number's
+// shortest text reads back as the same double, so the values are those of the row's text.
+struct modelcell {
+  enum kind : unsigned char { empty, number, integer, boolean, text } what;
+  double value;       // number, integer, boolean
+  std::size_t at, n;  // text: its bytes in modelcells::texts
+};
+struct modelcells {
+  std::vector<modelcell> cells;
+  std::string texts;
+};
+// Replaces out's cells with those of model `index` of run r.
+void modelcellsof(const run& r, int index, modelcells& out);
+
+// The text of a cell as the CSV tables write it, once read back: a text that a spreadsheet
+// would take for a formula behind a "'".
+std::string csvcelltext(const char* data, std::size_t n);
 
 }  // namespace quelmar

@@ -55,6 +55,13 @@ void appendcsvtext(std::string& out, const char* data, std::size_t n) {
   putfield(out, data, n, true);
 }
 
+std::string csvcelltext(const char* data, std::size_t n) {
+  std::string t;
+  if (readsasformula(data, n)) t += '\'';
+  t.append(data, n);
+  return t;
+}
+
 // ---- JSON
 // --------------------------------------------------------------------------------------
 
@@ -266,6 +273,41 @@ void csvsink::endrow() {
   if (!withprofiles) return;
   if (values && absent == 0) rows[current] += "\r\n";
   gathered[current] = true;
+}
+
+// ---- Cells as values
+// -----------------------------------------------------------------------------
+
+void cellsink::put(modelcell::kind what, double value) {
+  if (inarray) return;
+  if (absent > 0) what = modelcell::empty;  // an absent group's columns stay empty
+  cells.cells.push_back({what, what == modelcell::empty ? 0.0 : value, 0, 0});
+}
+
+void cellsink::number(const char*, double v) {
+  put(std::isfinite(v) ? modelcell::number : modelcell::empty, v);
+}
+
+void cellsink::integer(const char*, long long v) {
+  put(modelcell::integer, static_cast<double>(v));
+}
+
+void cellsink::boolean(const char*, bool v) {
+  put(modelcell::boolean, v ? 1.0 : 0.0);
+}
+
+void cellsink::text(const char*, const char* s, std::size_t n) {
+  if (inarray) return;
+  if (s == nullptr || absent > 0) n = 0;
+  modelcell c = {modelcell::text, 0.0, cells.texts.size(), 0};
+  if (n > 0 && readsasformula(s, n)) cells.texts += '\'';
+  if (n > 0) cells.texts.append(s, n);
+  c.n = cells.texts.size() - c.at;
+  cells.cells.push_back(c);
+}
+
+void cellsink::null(const char*) {
+  put(modelcell::empty, 0.0);
 }
 
 }  // namespace quelmar

@@ -100,4 +100,32 @@ struct csvsink {
   std::string rowkeys;            // the model's "model" and "name" fields, opening each row
 };
 
+// Hands one model's models.csv cells on as values rather than text: the cells the CSV sink
+// writes for the models table, each as the number, whole number or flag it formats, or as the
+// text the CSV cell reads back as. The profile and light-curve tables are left out.
+struct cellsink {
+  explicit cellsink(modelcells& c) : cells(c) {}
+
+  void number(const char* key, double v);
+  void integer(const char* key, long long v);
+  void boolean(const char* key, bool v);
+  void text(const char* key, const char* s, std::size_t n);
+  void null(const char* key);
+  void beginobject(const char*) {}
+  void endobject() {}
+  void beginabsent(const char*) { ++absent; }
+  void endabsent() { --absent; }
+  void beginarray(const char*) { inarray = true; }
+  void endarray() { inarray = false; }
+  void beginrow(std::size_t) {}
+  void endrow() {}
+
+ private:
+  void put(modelcell::kind what, double value);
+
+  modelcells& cells;
+  bool inarray = false;  // within the profile or the light curve
+  int absent = 0;        // depth inside a group that is null for this model
+};
+
 }  // namespace quelmar

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -935,6 +936,42 @@ run named(const char* name) {
   std::memset(r.models[0].in.sp.starname, 0, namesize);
   std::strncpy(r.models[0].in.sp.starname, name, namesize - 1);
   return r;
+}
+
+// The cells as values are the models table's cells: each number's shortest text, each whole
+// number, flag and text as the row writes it, empty where the row is, over every recorded run
+// (progenitors, white dwarfs, fits) and names a spreadsheet would run.
+TEST(CsvExport, CellValuesAreTheModelsRowsCells) {
+  const auto check = [](const run& r) {
+    const auto rows = parsecsv(runcsvrows(r, false).models);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(r.count));
+    modelcells values;
+    for (int i = 0; i < r.count; ++i) {
+      SCOPED_TRACE(i);
+      modelcellsof(r, i, values);
+      ASSERT_EQ(values.cells.size(), rows[i].size());
+      for (std::size_t c = 0; c < rows[i].size(); ++c) {
+        const modelcell& v = values.cells[c];
+        std::string text;
+        char buf[40];
+        if (v.what == modelcell::number)
+          text.assign(buf, std::to_chars(buf, buf + sizeof buf, v.value).ptr);
+        if (v.what == modelcell::integer) text = std::to_string(static_cast<long long>(v.value));
+        if (v.what == modelcell::boolean) text = v.value != 0 ? "true" : "false";
+        if (v.what == modelcell::text) text = values.texts.substr(v.at, v.n);
+        EXPECT_EQ(text, rows[i][c]) << "column " << c;
+      }
+    }
+  };
+  for (std::size_t e = 0; e < std::size(sources); ++e) {
+    SCOPED_TRACE(sources[e].name);
+    ASSERT_NE(recordedruns()[e], nullptr);
+    check(recordedruns()[e]->r);
+  }
+  for (const char* name : {"=HYPERLINK(\"http://x\",\"y\")", "-2", "Alpha,Cen", ""}) {
+    SCOPED_TRACE(name);
+    check(named(name));
+  }
 }
 
 TEST(CsvExport, QuotesFieldsAsRfc4180Asks) {
