@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -305,24 +306,211 @@ py::tuple tablecolumns(const std::vector<std::string>& names) {
   return py::make_tuple(columns, sources);
 }
 
+// A double as Python writes it (repr, and numpy's text of a float64): the shortest digits that
+// read back as the same double, positional where the decimal point falls within 16 digits of
+// the first (with ".0" on a whole number), else in exponent form ("1e-05", "1.5e+16"). A float
+// column's cells are the texts a catalogue file written from the frame would hold, formed here
+// instead of by numpy, many times slower.
+void appendpythonfloat(std::string& out, double v) {
+  if (std::isnan(v)) return;  // a missing value: an empty cell
+  if (std::isinf(v)) {
+    out += v < 0 ? "-inf" : "inf";
+    return;
+  }
+  char buf[40];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+  const char* p = buf;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  const char* e = std::find(p, end, 'e');
+  std::string digits;
+  for (const char* q = p; q < e; ++q)
+    if (*q != '.') digits += *q;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+  const int point = exponent + 1;  // digits before the decimal point
+  const int count = static_cast<int>(digits.size());
+  if (point > 16 || point < -3) {
+    out += digits[0];
+    if (count > 1) {
+      out += '.';
+      out.append(digits, 1, std::string::npos);
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    out += tail;
+  } else if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point >= count) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - count), '0');
+    out += ".0";
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point), std::string::npos);
+  }
+}
+
+// pythonfloats(values) -> list of str: the texts appendpythonfloat gives, for the test that
+// holds them to Python's own.
+std::vector<std::string> pythonfloats(const py::array_t<double>& values) {
+  std::vector<std::string> out;
+  const auto v = values.unchecked<1>();
+  for (py::ssize_t i = 0; i < v.shape(0); ++i) {
+    out.emplace_back();
+    appendpythonfloat(out.back(), v(i));
+  }
+  return out;
+}
+
 // modeltable(names, columns, kinds, structure, chemistry, threads) -> dict: every row of the
-// table (column-major text cells) modelled through the catalogue's row door on C++ threads,
-// its models.csv cells parsed into one array (numbers) or list (text) per output column.
-py::dict modeltablecolumns(const std::vector<std::string>& names,
-                           const std::vector<std::vector<std::string>>& columns,
+// table (column-major: each column a list of text cells, or a float64 or int64 array whose
+// cells are its values' Python texts) modelled through the catalogue's row door on C++ threads, its
+// models.csv cells as one array (numbers) or list (text) per output column.
+// A list of Python strings of texts (bytes that are not UTF-8 kept as surrogates). Many rows
+// share a text (a class, a note, the diagnosis in words): a cell equal to the one above it
+// shares that cell's string.
+py::list textlist(const std::vector<std::string>& texts) {
+  const std::size_t n = texts.size();
+  py::list cellsof(n);
+  PyObject* previous = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& t = texts[i];
+    PyObject* s = nullptr;
+    if (previous != nullptr && i > 0 && t == texts[i - 1]) {
+      Py_INCREF(previous);
+      s = previous;
+    } else {
+      s = PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "surrogateescape");
+      if (s == nullptr) throw py::error_already_set();
+    }
+    PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
+    previous = s;
+  }
+  return cellsof;
+}
+
+// A table's rows as the modelling takes them: per column its text cells, or the values of a
+// float64 or int64 column whose texts are formed as each row is read; and for a table read
+// from a file, each row's line and what kept it from being read whole.
+struct inputcolumns {
+  std::size_t n = 0;
+  std::vector<std::vector<std::string>> text;
+  std::vector<const double*> floats;
+  std::vector<const long long*> integers;
+  std::vector<long> lines;  // empty: row i is given as line i + 2
+  std::vector<std::string> problems;
+};
+
+py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
+                     const std::vector<int>& kinds, double structure, const std::string& chemistry,
+                     int threads);
+
+py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list& given,
                            const std::vector<int>& kinds, double structure,
                            const std::string& chemistry, int threads) {
-  const tablelayout layout = layoutof(names);
-  if (columns.size() != names.size()) throw py::value_error("one column of cells per column name");
-  const std::size_t n = columns.empty() ? 0 : columns[0].size();
-  for (const auto& c : columns) {
-    if (c.size() != n) throw py::value_error("every column holds as many cells");
+  if (given.size() != names.size()) throw py::value_error("one column of cells per column name");
+  inputcolumns input;
+  input.text.resize(given.size());
+  input.floats.assign(given.size(), nullptr);
+  input.integers.assign(given.size(), nullptr);
+  std::vector<py::array_t<double>> floats(given.size());
+  std::vector<py::array_t<long long>> integers(given.size());
+  for (std::size_t c = 0; c < given.size(); ++c) {
+    std::size_t size = 0;
+    const bool isarray = py::isinstance<py::array>(given[c]);
+    const char kind = isarray ? py::reinterpret_borrow<py::array>(given[c]).dtype().kind() : ' ';
+    if (kind == 'i') {
+      integers[c] = given[c].cast<py::array_t<long long>>();
+      if (integers[c].ndim() != 1) throw py::value_error("a column is 1-D");
+      input.integers[c] = integers[c].data();
+      size = static_cast<std::size_t>(integers[c].shape(0));
+    } else if (isarray) {
+      floats[c] = py::array_t<double>::ensure(given[c]);
+      if (!floats[c] || floats[c].ndim() != 1) throw py::value_error("a column is 1-D");
+      input.floats[c] = floats[c].data();
+      size = static_cast<std::size_t>(floats[c].shape(0));
+    } else {
+      input.text[c] = given[c].cast<std::vector<std::string>>();
+      size = input.text[c].size();
+    }
+    if (c == 0) input.n = size;
+    if (size != input.n) throw py::value_error("every column holds as many cells");
   }
+  return modelinputs(names, input, kinds, structure, chemistry, threads);
+}
+
+// modeltablefile(path, kinds, structure, chemistry, threads) -> dict: a CSV or TSV file (by
+// its name, as the command line tells them) read by the command line's own table reader, then
+// modelled as modeltable models a frame; the dict also holds the header's "names" and every
+// input column's text cells ("inputs"), for the carried columns.
+py::dict tablefromfile(const std::string& path, const std::map<std::string, int>& kindsbyname,
+                       double structure, const std::string& chemistry, int threads) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closein(in, std::fclose);
+  tablestream stream;
+  stream.fp = in;
+  stream.format = tableformatof(path);
+  tablerecord record;
+  inputcolumns input;
+  std::vector<std::string> names;
+  {
+    py::gil_scoped_release free;
+    if (readrecord(stream, record)) {
+      names = record.cells;
+      input.text.resize(names.size());
+      input.floats.assign(names.size(), nullptr);
+      input.integers.assign(names.size(), nullptr);
+      while (readrecord(stream, record)) {
+        for (std::size_t c = 0; c < names.size(); ++c)
+          input.text[c].push_back(c < record.cells.size() ? std::move(record.cells[c])
+                                                          : std::string());
+        input.lines.push_back(record.line);
+        input.problems.push_back(record.problem);
+        ++input.n;
+      }
+    }
+  }
+  if (stream.error != 0) {
+    errno = stream.error;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+  }
+  if (names.empty()) throw py::value_error(path + ": the table is empty: it needs a header row");
+  // Each output column's kind by its name; a column the package does not know is text.
+  std::vector<int> kinds;
+  for (const std::string& name : tablecolumns(names)[0].cast<std::vector<std::string>>()) {
+    const auto known = kindsbyname.find(name);
+    kinds.push_back(known != kindsbyname.end() ? known->second : kindtext);
+  }
+  py::dict d = modelinputs(names, input, kinds, structure, chemistry, threads);
+  d["names"] = textlist(names);
+  py::list inputs;
+  for (std::size_t c = 0; c < names.size(); ++c)
+    inputs.append(textlist(input.text[c]));
+  d["inputs"] = inputs;
+  return d;
+}
+
+py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
+                     const std::vector<int>& kinds, double structure, const std::string& chemistry,
+                     int threads) {
+  const tablelayout layout = layoutof(names);
+  const std::size_t n = input.n;
   const std::size_t width = kinds.size();
   tablesettings settings;
   settings.structure = structure;
   settings.chemistry = chemistry;
-  settings.csv = true;
+  settings.csv = false;  // the model columns come as values, not as models.csv text
 
   // The output columns the package names by their header: the name and type as given come
   // from the row's result itself, not from its spreadsheet-safe CSV text.
@@ -354,23 +542,61 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
   std::vector<std::string> reasons(n);
 
   // A row's result into row i of the columns; each row is stored once, so the modelling
-  // threads never write the same element.
-  auto store = [&](std::size_t i, const rowresult& result, std::vector<std::string_view>& cells,
-                   std::string& scratch) {
+  // threads never write the same element. A modelled row's model columns come as values from
+  // its computed run, its leading columns (line, carried cells, type reading) as the text of
+  // its models.csv row; a text cell in a numeric column and a number in a text column are read
+  // and written as that row's text would be.
+  struct rowbuffers {
+    std::string leading, scratch;
+    std::vector<std::string_view> cells;
+    modelcells values;
+  };
+  auto store = [&](std::size_t i, const run* r, const rowresult& result, rowbuffers& b) {
     modelleddata[i] = result.modelled;
     linedata[i] = result.line;
+    b.cells.clear();
+    b.values.cells.clear();
     if (result.modelled) {
-      splitcsv(result.csvrow, cells, scratch);
+      b.leading.clear();
+      addleadingcells(b.leading, result);
+      splitcsv(b.leading, b.cells, b.scratch);
+      modelcellsof(*r, 0, b.values);
     } else {
-      cells.clear();
       reasons[i] = result.reason;
     }
+    const std::size_t lead = b.cells.size();
     for (std::size_t c = 0; c < width; ++c) {
-      const std::string_view cell = c < cells.size() ? cells[c] : std::string_view();
-      if (kinds[c] == kindtext)
-        texts[c][i] = std::string(cell);
-      else
-        numberdata[c][i] = numberof(cell);
+      const bool text = kinds[c] == kindtext;
+      if (c < lead || c - lead >= b.values.cells.size()) {
+        const std::string_view cell = c < lead ? b.cells[c] : std::string_view();
+        if (text)
+          texts[c][i] = std::string(cell);
+        else
+          numberdata[c][i] = numberof(cell);
+        continue;
+      }
+      const modelcell& v = b.values.cells[c - lead];
+      const std::string_view cell = v.what == modelcell::text
+                                        ? std::string_view(b.values.texts).substr(v.at, v.n)
+                                        : std::string_view();
+      if (!text) {
+        numberdata[c][i] = v.what == modelcell::empty  ? std::nan("")
+                           : v.what == modelcell::text ? numberof(cell)
+                                                       : v.value;
+        continue;
+      }
+      char buf[40];
+      std::size_t n = 0;
+      if (v.what == modelcell::number)
+        n = static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v.value).ptr - buf);
+      if (v.what == modelcell::integer)
+        n = static_cast<std::size_t>(
+            std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v.value)).ptr - buf);
+      if (v.what == modelcell::boolean) {
+        std::strcpy(buf, v.value != 0 ? "true" : "false");
+        n = std::strlen(buf);
+      }
+      texts[c][i] = v.what == modelcell::text ? std::string(cell) : std::string(buf, n);
     }
     if (namecolumn >= 0 && kinds[namecolumn] == kindtext) texts[namecolumn][i] = result.name;
     if (typecolumn >= 0 && kinds[typecolumn] == kindtext) texts[typecolumn][i] = result.typegiven;
@@ -379,34 +605,46 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
   };
   {
     py::gil_scoped_release free;
-    // Row i is given as line i + 2, as it stands in a CSV file below its header, which finds
-    // its place again. A modelled row is stored on the thread that modelled it (its text read
-    // back there, in parallel), a refused one as it is handed on.
-    auto rowof = [](const rowresult& r) { return static_cast<std::size_t>(r.line - 2); };
-    settings.modelledhook = [&](const run&, rowresult& out) {
-      thread_local std::vector<std::string_view> cells;
-      thread_local std::string scratch;
-      store(rowof(out), out, cells, scratch);
-      out.csvrow.clear();
+    // Row i of a frame is given as line i + 2, as it stands in a CSV file below its header, and
+    // a file's rows are given their own lines, which grow with the rows: either finds the row
+    // again. A modelled row is stored on the thread that modelled it (its values read there,
+    // in parallel), a refused one as it is handed on.
+    auto rowof = [&](const rowresult& r) {
+      if (input.lines.empty()) return static_cast<std::size_t>(r.line - 2);
+      return static_cast<std::size_t>(
+          std::lower_bound(input.lines.begin(), input.lines.end(), r.line) - input.lines.begin());
+    };
+    settings.modelledhook = [&](const run& r, rowresult& out) {
+      thread_local rowbuffers buffers;
+      store(rowof(out), &r, out, buffers);
     };
     std::size_t next = 0;
-    std::vector<std::string_view> cells;
-    std::string scratch;
+    rowbuffers buffers;
     modeltable(
         layout, settings, threads > 0 ? static_cast<unsigned>(threads) : usablecores(),
         [&](tablerecord& record) {
           if (next >= n) return false;
-          record.line = static_cast<long>(next) + 2;
-          record.cells.resize(columns.size());
-          for (std::size_t c = 0; c < columns.size(); ++c)
-            record.cells[c] = columns[c][next];
-          record.problem.clear();
+          record.line = input.lines.empty() ? static_cast<long>(next) + 2 : input.lines[next];
+          record.cells.resize(input.text.size());
+          for (std::size_t c = 0; c < input.text.size(); ++c) {
+            if (input.floats[c] != nullptr) {
+              record.cells[c].clear();
+              appendpythonfloat(record.cells[c], input.floats[c][next]);
+            } else if (input.integers[c] != nullptr) {
+              char buf[24];
+              record.cells[c].assign(
+                  buf, std::to_chars(buf, buf + sizeof buf, input.integers[c][next]).ptr);
+            } else {
+              record.cells[c] = input.text[c][next];
+            }
+          }
+          record.problem = input.problems.empty() ? std::string() : input.problems[next];
           record.tag.clear();
           ++next;
           return true;
         },
         [&](rowresult& result) {
-          if (!result.modelled) store(rowof(result), result, cells, scratch);
+          if (!result.modelled) store(rowof(result), nullptr, result, buffers);
           return true;
         });
   }
@@ -414,25 +652,8 @@ py::dict modeltablecolumns(const std::vector<std::string>& names,
   py::list out;
   for (std::size_t c = 0; c < width; ++c) {
     if (kinds[c] == kindtext) {
-      // Many rows share a text (a class, a note, the diagnosis in words): a cell equal to the
-      // one above it shares that cell's string.
-      py::list cellsof(n);
-      PyObject* previous = nullptr;
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::string& t = texts[c][i];
-        PyObject* s = nullptr;
-        if (previous != nullptr && i > 0 && t == texts[c][i - 1]) {
-          Py_INCREF(previous);
-          s = previous;
-        } else {
-          s = PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "surrogateescape");
-          if (s == nullptr) throw py::error_already_set();
-        }
-        PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
-        previous = s;
-      }
+      out.append(textlist(texts[c]));
       std::vector<std::string>().swap(texts[c]);
-      out.append(cellsof);
     } else {
       out.append(numbers[c]);
     }
@@ -521,6 +742,9 @@ PYBIND11_MODULE(_engine, m) {
   m.def("run", &runof, py::arg("stars"), py::arg("name"));
   m.def("readstarfile", &readfile, py::arg("path"), py::arg("threads") = 0);
   m.def("tablelayout", &tablecolumns, py::arg("names"));
+  m.def("pythonfloats", &pythonfloats, py::arg("values"));
+  m.def("modeltablefile", &tablefromfile, py::arg("path"), py::arg("kinds"), py::arg("structure"),
+        py::arg("chemistry"), py::arg("threads"));
   m.def("modeltable", &modeltablecolumns, py::arg("names"), py::arg("columns"), py::arg("kinds"),
         py::arg("structure"), py::arg("chemistry"), py::arg("threads"));
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));

@@ -15,8 +15,12 @@ _FLOAT, _TEXT, _INT, _BOOL = 0, 1, 2, 3
 
 def _cells(series):
     """A column as the text cells a catalogue file would hold: numbers in their shortest exact
-    form (they read back as the same double), a missing value as an empty cell."""
+    form (they read back as the same double), a missing value as an empty cell. A float64 or
+    int64 column is handed over as its array, whose texts the engine forms."""
     values = series.to_numpy()
+    if values.dtype in (np.float64, np.int64):
+        # The engine writes these texts itself, as numpy would (a test holds them to numpy's).
+        return np.ascontiguousarray(values)
     if values.dtype.kind == "f":
         text = values.astype(str)
         text[np.isnan(values)] = ""
@@ -106,16 +110,14 @@ def _kinds():
     return kinds
 
 
+def _is_text_table(table):
+    return isinstance(table, (str, os.PathLike)) and \
+        pathlib.Path(os.fspath(table)).suffix.lower() in (".csv", ".tsv", ".txt")
+
+
 def _read_path(path):
-    """A table file as a DataFrame: CSV and TSV as their text cells, exactly as written;
-    FITS and VOTable through astropy."""
-    suffix = "".join(pathlib.Path(path).suffixes[-1:]).lower()
-    if suffix in (".csv", ".tsv", ".txt"):
-        # TSV has no quoting: a quote in a cell is part of its text.
-        tsv = suffix == ".tsv"
-        return pd.read_csv(path, sep="\t" if tsv else ",", quoting=3 if tsv else 0,
-                           dtype=str, keep_default_na=False, na_filter=False,
-                           encoding="utf-8-sig", encoding_errors="surrogateescape")
+    """A FITS or VOTable file as a DataFrame, through astropy (CSV and TSV files are read by
+    the engine itself)."""
     try:
         from astropy.table import Table
     except ImportError as e:  # pragma: no cover - astropy is installed with the tests
@@ -201,15 +203,30 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     """
     if errors not in ("skip", "raise"):
         raise ValueError("errors is 'skip' or 'raise'")
-    frame = _as_frame(table)
-    names = [str(c) for c in frame.columns]
-    header, carried = _engine.tablelayout(names)
     kinds = _kinds()
-    columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
     if threads is None:
         threads = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else 0
-    result = _engine.modeltable(names, columns, [kinds.get(h, _TEXT) for h in header],
-                                float(structure), str(chemistry), int(threads))
+    if _is_text_table(table):
+        # A CSV or TSV file is read by the command line's own table reader, in the engine.
+        result = _engine.modeltablefile(os.fspath(table), kinds, float(structure),
+                                        str(chemistry), int(threads))
+        header, _ = _engine.tablelayout(result["names"])
+        inputs = result["inputs"]
+        index = pd.RangeIndex(len(result["modelled"]))
+
+        def carried(source):
+            return np.array(inputs[source], dtype=object)
+    else:
+        frame = _as_frame(table)
+        names = [str(c) for c in frame.columns]
+        header, _ = _engine.tablelayout(names)
+        columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
+        result = _engine.modeltable(names, columns, [kinds.get(h, _TEXT) for h in header],
+                                    float(structure), str(chemistry), int(threads))
+        index = frame.index
+
+        def carried(source):
+            return frame.iloc[:, source].to_numpy()
     modelled = result["modelled"]
     reasons = result["reasons"]
     if errors == "raise" and not modelled.all():
@@ -225,17 +242,21 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         source = result["sources"][position]
         if source >= 0:
             # A carried column: the input's own values, of the input's own type.
-            columns_out[name] = frame.iloc[:, source].to_numpy()
+            columns_out[name] = carried(source)
             continue
         kind = kinds.get(name, _TEXT)
         values = result["columns"][position]
-        if kind == _INT:
-            columns_out[name] = pd.array(pd.Series(values, dtype=float).astype("Int64"))
-        elif kind == _BOOL:
-            columns_out[name] = pd.array(pd.Series(values, dtype=float).astype("boolean"))
+        if kind in (_INT, _BOOL):
+            # Whole numbers and flags with <NA> where a row has none (a refused row).
+            missing = np.isnan(values)
+            known = np.where(missing, 0, values)
+            if kind == _INT:
+                columns_out[name] = pd.arrays.IntegerArray(known.astype(np.int64), missing)
+            else:
+                columns_out[name] = pd.arrays.BooleanArray(known != 0, missing)
         elif kind == _FLOAT:
             columns_out[name] = values
         else:
             columns_out[name] = np.array(values, dtype=object)
     columns_out["error"] = np.array(reasons, dtype=object)
-    return pd.DataFrame(columns_out, index=frame.index, columns=list(columns_out), copy=False)
+    return pd.DataFrame(columns_out, index=index, columns=list(columns_out), copy=False)

@@ -113,6 +113,47 @@ def test_refused_rows_raise_on_request(table_and_cli):
         quelmar.model_table(path, errors="ignore")
 
 
+def test_a_file_is_read_as_the_command_line_reads_it(tmp_path):
+    """A blank line, a quoted name over two lines (refused for its line break) and a record
+    that cannot be read whole: the lines and refusals are the command line's, and the frame
+    equals the command line's table."""
+    path = tmp_path / "odd.csv"
+    path.write_bytes(b"hip,name,parallax_mas,vmag,sptype\r\n"
+                     b"1,Vega,130.23,0.03,A0Va\r\n"
+                     b"\r\n"
+                     b"2,\"two\r\nlines\",33.62,2.07,B8IVpMnHg\r\n"
+                     b"3,Sirius,379.21,-1.46,A1V\r\n"
+                     b"4,\"open,10,5,G2V\r\n")
+    done = run_cli(["--csv", "out", str(path)], tmp_path)
+    assert done.returncode in (0, 4), done.stderr.decode()
+    with open(tmp_path / "out" / "models.csv", newline="", encoding="utf-8") as f:
+        models = list(csv.DictReader(f))
+    with open(tmp_path / "out" / "refused.csv", newline="", encoding="utf-8") as f:
+        refused = list(csv.DictReader(f))
+    ours = quelmar.model_table(path)
+    assert list(ours.index) == list(range(len(ours)))
+    modelled = ours[ours.error == ""]
+    assert [int(x) for x in modelled.line] == [int(r["line"]) for r in models] == [2, 6]
+    for (_, row), theirs in zip(modelled.iterrows(), models):
+        for column, cell in theirs.items():
+            assert same_cell(row[column], cell), (row["line"], column, row[column], cell)
+    bad = ours[ours.error != ""]
+    assert [(int(x), e) for x, e in zip(bad.line, bad.error)] == \
+        [(int(r["line"]), r["reason"]) for r in refused]
+    assert [int(x) for x in bad.line] == [4, 7]
+
+
+def test_float_and_integer_columns_are_the_texts_numpy_writes():
+    rng = np.random.default_rng(7)
+    values = np.concatenate([
+        rng.standard_normal(20000) * 10.0 ** rng.integers(-30, 30, 20000),
+        np.round(rng.uniform(-100, 1000, 5000), 2),
+        [0.0, -0.0, 1.0, 130.0, 1e15, 1e16, 9999999999999998.0, 1e-4, 1e-5, 0.00012, 5e-324,
+         1.7976931348623157e308, -1e300, np.inf, -np.inf, 0.1, 2.5e-05]])
+    assert quelmar._engine.pythonfloats(values) == list(values.astype(str))
+    assert quelmar._engine.pythonfloats(np.array([np.nan])) == [""]
+
+
 def test_any_number_of_threads_gives_the_same_frame():
     big = pd.concat([catalogue()] * 40, ignore_index=True)
     one = quelmar.model_table(big, threads=1)
