@@ -23,12 +23,11 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "cli/batch.h"
-#include "cli/cli.h"
 #include "describe/describe.h"
 #include "export/export.h"
 #include "physics/physics.h"
 #include "report/report.h"
+#include "runs/runs.h"
 #include "starfile/starfile.h"
 #include "state/state.h"
 
@@ -621,7 +620,7 @@ py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& 
     std::size_t next = 0;
     rowbuffers buffers;
     modeltable(
-        layout, settings, threads > 0 ? static_cast<unsigned>(threads) : usablecores(),
+        layout, settings, threads > 0 ? static_cast<unsigned>(threads) : 0,
         [&](tablerecord& record) {
           if (next >= n) return false;
           record.line = input.lines.empty() ? static_cast<long>(next) + 2 : input.lines[next];
@@ -730,8 +729,7 @@ PYBIND11_MODULE(_engine, m) {
           "reportname",
           [](const computedstar& s) {
             // The file name --report-dir gives this star's report inside its directory.
-            const std::string path =
-                reportnames({star{s.r->models[0].in, std::string(), 0}}, ".")[0];
+            const std::string path = reportnames({s.r->models[0].in.sp.starname}, ".")[0];
             return path.substr(2);
           },
           "The name of the star's report file as --report-dir names it")

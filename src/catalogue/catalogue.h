@@ -144,7 +144,8 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
               rowworkspace& work, rowresult& out);
 
 // Models every row that `source` gives (it fills the record and returns false at the end; it is
-// called on one thread at a time) on up to `threads` threads, and hands each row's result to
+// called on one thread at a time) on up to `threads` threads (0: as many as are worth starting,
+// by the pool's one limit), and hands each row's result to
 // `take` on the calling thread in the order of the rows (take returns false to stop). Returns
 // the number of rows handed on.
 std::size_t modeltable(const tablelayout& layout, const tablesettings& settings, unsigned threads,

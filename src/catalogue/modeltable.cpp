@@ -1,17 +1,17 @@
-// A table's rows modelled on the worker threads of the command line's pool, each worker with a
+// A table's rows modelled on the worker threads of the ordered pool, each worker with a
 // workspace of its own, the results handed on in the table's order.
-#include <algorithm>
+#include <cstdint>
 
 #include "catalogue/catalogue.h"
-#include "cli/cli.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
 std::size_t modeltable(const tablelayout& layout, const tablesettings& settings, unsigned threads,
                        const std::function<bool(tablerecord&)>& source,
                        const std::function<bool(rowresult&)>& take) {
-  threads = std::min(std::max(threads, 1u), usablecores());
-  const std::size_t window = threads == 1 ? 1 : orderedwindow(threads);
+  threads = workerthreads(threads, SIZE_MAX);
+  const std::size_t window = orderedwindow(threads);
   std::vector<tablerecord> rows(window);
   std::vector<rowresult> results(window);
   std::vector<rowworkspaceptr> spaces;

@@ -8,7 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "export/export.h"
-#include "physics/physics.h"
+#include "runs/runs.h"
 #include "state/state.h"
 
 namespace quelmar {
@@ -192,10 +192,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   }
 
   run& r = work.r;
-  r = run{};
-  r.count = 1;
-  r.models[0].in = reading.in;
-  computerun(r);
+  computestar(r, reading.in);
   out.modelled = true;
   if (settings.csv || settings.profiles) {
     const csvtables t = runcsvrows(r, settings.profiles);

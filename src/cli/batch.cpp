@@ -5,24 +5,17 @@
 // stays bounded by what is being written however many stars there are.
 #include "cli/batch.h"
 
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <set>
 
-#include "cli/cli.h"
 #include "console/console.h"
 #include "export/export.h"
 #include "listing/listing.h"
 #include "output/output.h"
-#include "physics/physics.h"
-#include "report/report.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
@@ -44,46 +37,32 @@ struct workplan {
   outputset* outs;  // where each star's report is written, complete, until the batch commits
 };
 
-double seconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The text that a writer of a FILE* prints, caught in memory.
-template <class Writer>
-std::string captured(Writer write) {
-  char* buf = nullptr;
-  std::size_t size = 0;
-  std::FILE* fp = open_memstream(&buf, &size);
-  if (fp == nullptr) return std::string();
-  write(fp);
-  std::fclose(fp);
-  std::string text(buf, size);
-  std::free(buf);
-  return text;
+// The compact JSON objects of run r's models, comma-separated.
+std::string modelsjson(const run& r) {
+  std::string json;
+  for (int m = 0; m < r.count; ++m) {
+    if (m > 0) json += ',';
+    json += compactjson(modelobject(r, m));
+  }
+  return json;
 }
 
 void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
-  r = run{};
-  r.count = 1;
-  r.models[0].in = (*plan.stars)[i].in;
-  computerun(r);
+  computestar(r, (*plan.stars)[i].in);
   if (!plan.reporttargets->empty())
     res.reporterr = writereportinto(*plan.outs, r, (*plan.reporttargets)[i]);
-  if (plan.json) {
-    for (int m = 0; m < r.count; ++m) {
-      if (m > 0) res.json += ',';
-      res.json += compactjson(modelobject(r, m));
-    }
-  }
+  if (plan.json) res.json = modelsjson(r);
   // The first star's tables carry the header lines; the others' are their rows alone.
   if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
   if (plan.verbose) {
-    res.listing = captured([&](std::FILE* fp) {
-      console con = makeconsole(nullptr, fp);
-      writelisting(con, r);
-    });
+    int err = 0;
+    res.listing = captured(
+        [&](std::FILE* fp) {
+          console con = makeconsole(nullptr, fp);
+          writelisting(con, r);
+          return 0;
+        },
+        err);
   }
 }
 
@@ -113,108 +92,90 @@ struct jsonwriter {
   }
 };
 
-std::string lowercase(std::string s) {
-  for (char& ch : s) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+// The files a batch writes, open in its output set.
+struct batchfiles {
+  jsonwriter json;
+  std::FILE* csv[csvtablecount] = {nullptr, nullptr, nullptr};
+};
+
+// Opens the JSON document and the CSV tables that opts asks for in outs; false, with the file
+// that could not be opened in error, when one fails.
+bool openbatchfiles(const options& opts, outputset& outs, batchfiles& files, std::string& error) {
+  if (!opts.json.empty()) {
+    files.json.fp = outs.open(opts.json, error);
+    if (files.json.fp == nullptr) return false;
   }
-  return s;
-}
-
-}  // namespace
-
-int writereportinto(outputset& outs, const run& r, const std::string& target) {
-  return outs.writefile(target, [&](std::FILE* fp) { return writereport(fp, r, target.c_str()); });
-}
-
-std::string reportnamer::next(const std::string& starname) {
-  std::string base;
-  for (const char ch : starname) {
-    const bool safe = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                      (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '_';
-    base += safe ? ch : '_';
+  for (int t = 0; t < csvtablecount && !opts.csv.empty(); ++t) {
+    files.csv[t] = outs.open(csvfilepath(opts.csv, static_cast<csvtable>(t)), error);
+    if (files.csv[t] == nullptr) return false;
   }
-  if (base.empty()) base = "star";
-  if (base[0] == '.') base.insert(0, "_");
-  // The first of base, base-2, base-3, ... not yet taken (letter case aside). Every number
-  // below a base's next one is taken already, so the search starts there: a class's list
-  // of many stars of one name costs one step per star, not one per earlier namesake.
-  std::string name = base;
-  if (used.count(lowercase(name)) != 0) {
-    int& number = nextnumber[lowercase(base)];
-    int k = number < 2 ? 2 : number;
-    for (name = base + "-" + std::to_string(k); used.count(lowercase(name)) != 0;)
-      name = base + "-" + std::to_string(++k);
-    number = k + 1;
+  return true;
+}
+
+// Copies one star's rendered outputs to the batch's files and standard output.
+void putstar(const starresult& res, bool verbose, batchfiles& files) {
+  if (files.json.fp != nullptr) files.json.add(res.json);
+  if (files.csv[0] != nullptr) {
+    const std::string* tables[csvtablecount] = {&res.csv.models, &res.csv.profiles,
+                                                &res.csv.lightcurve};
+    for (int t = 0; t < csvtablecount; ++t)
+      std::fwrite(tables[t]->data(), 1, tables[t]->size(), files.csv[t]);
   }
-  used.insert(lowercase(name));
-  return dir + "/" + name + ".txt";
+  if (verbose) std::fputs(res.listing.c_str(), stdout);
 }
 
-std::vector<std::string> reportnames(const std::vector<star>& stars, const std::string& dir) {
-  std::vector<std::string> names;
-  reportnamer namer;
-  namer.dir = dir;
-  names.reserve(stars.size());
-  for (const star& s : stars)
-    names.push_back(namer.next(s.in.sp.starname));
-  return names;
-}
+// The rate shown at a terminal while a batch runs, at most four times a second.
+struct batchprogress {
+  bool shown = isatty(STDERR_FILENO) != 0;
+  double start = monotonicseconds();
+  double last = start;
 
-int modelstars(const starlist& list, const options& opts) {
-  const std::vector<star>& stars = list.stars;
-  const std::size_t n = stars.size();
+  void update(std::size_t done, std::size_t total) {
+    if (!shown) return;
+    const double now = monotonicseconds();
+    if (now - last < 0.25) return;
+    last = now;
+    std::fprintf(stderr, "\rquelmar: %zu of %zu stars, %.0f stars/s ", done, total,
+                 static_cast<double>(done) / (now - start));
+  }
+  void clear() const {
+    if (shown) std::fputs("\r\033[K", stderr);
+  }
+};
 
+// Makes the directories the outputs of opts go into; false, having said why, when one fails.
+bool makeoutputdirectories(const options& opts) {
   for (const std::string* dir : {&opts.reportdir, &opts.csv}) {
     if (dir->empty()) continue;
     const int err = makedirectory(*dir);
     if (err != 0) {
-      std::fprintf(stderr, "quelmar: cannot make directory %s: %s\n", dir->c_str(),
-                   std::strerror(err));
-      return 1;
+      tell("cannot make directory %s: %s", dir->c_str(), std::strerror(err));
+      return false;
     }
   }
-  std::vector<std::string> targets;
-  if (!opts.reportdir.empty()) {
-    targets = reportnames(stars, opts.reportdir);
-  } else if (!opts.report.empty()) {
-    targets.assign(n, opts.report);
-  }
+  return true;
+}
 
-  outputset outs;
-  std::string error;
-  jsonwriter json;
-  std::FILE* csvfiles[3] = {nullptr, nullptr, nullptr};
-  bool opened = true;
-  if (!opts.json.empty()) {
-    json.fp = outs.open(opts.json, error);
-    opened = json.fp != nullptr;
-  }
-  const char* const csvnames[3] = {"models.csv", "profiles.csv", "lightcurve.csv"};
-  for (int t = 0; t < 3 && opened && !opts.csv.empty(); ++t) {
-    csvfiles[t] = outs.open(opts.csv + "/" + csvnames[t], error);
-    opened = csvfiles[t] != nullptr;
-  }
-  if (!opened) {
-    std::fprintf(stderr, "quelmar: cannot write %s\n", error.c_str());
-    return 1;
-  }
+// The report each star of stars is written to: one a star with --report-dir, the one -o names
+// for a single star, or none.
+std::vector<std::string> reporttargets(const std::vector<star>& stars, const options& opts) {
+  if (!opts.reportdir.empty()) return reportnames(starnames(stars), opts.reportdir);
+  if (!opts.report.empty()) return std::vector<std::string>(stars.size(), opts.report);
+  return std::vector<std::string>();
+}
 
-  // More workers than cores only take turns on them.
-  const unsigned threads = std::min<unsigned>(
-      opts.jobs > 0 ? static_cast<unsigned>(opts.jobs) : usablecores(),
-      static_cast<unsigned>(std::min<std::size_t>(std::max<std::size_t>(n, 1), usablecores())));
-  const workplan plan = {&stars,       &targets, !opts.json.empty(), !opts.csv.empty(),
-                         opts.verbose, &outs};
-  const std::size_t window = threads == 1 ? 1 : orderedwindow(threads);
+// Models the stars of plan on threads, their outputs copied to files in their order; false,
+// with the report that could not be written in error, when one fails.
+bool modelinorder(const workplan& plan, unsigned threads, batchfiles& files, std::string& error) {
+  const std::vector<star>& stars = *plan.stars;
+  const std::size_t n = stars.size();
+  const std::size_t window = orderedwindow(threads);
   std::vector<std::size_t> index(window);
   std::vector<starresult> slots(window);
   std::vector<std::unique_ptr<run>> runs(threads);
   for (std::unique_ptr<run>& r : runs)
     r.reset(new run());
-
-  const bool progress = isatty(STDERR_FILENO) != 0;
-  const double start = seconds();
-  double shown = start;
+  batchprogress progress;
   bool ok = true;
   std::size_t claimed = 0, done = 0;
   orderedwork w;
@@ -228,48 +189,55 @@ int modelstars(const starlist& list, const options& opts) {
     modelone(plan, index[slot], *runs[worker], slots[slot]);
   };
   w.deliver = [&](std::size_t slot) {
-    starresult res = std::move(slots[slot]);
+    const starresult res = std::move(slots[slot]);
     slots[slot] = starresult{};
-    const std::size_t i = index[slot];
     if (res.reporterr != 0) {
-      error = targets[i] + ": " + std::strerror(res.reporterr);
+      error = (*plan.reporttargets)[index[slot]] + ": " + std::strerror(res.reporterr);
       ok = false;
       return false;
     }
-    if (json.fp != nullptr) json.add(res.json);
-    if (csvfiles[0] != nullptr) {
-      const std::string* tables[3] = {&res.csv.models, &res.csv.profiles, &res.csv.lightcurve};
-      for (int t = 0; t < 3; ++t)
-        std::fwrite(tables[t]->data(), 1, tables[t]->size(), csvfiles[t]);
-    }
-    if (opts.verbose) std::fputs(res.listing.c_str(), stdout);
-    ++done;
-    if (progress) {
-      const double now = seconds();
-      if (now - shown >= 0.25) {
-        shown = now;
-        std::fprintf(stderr, "\rquelmar: %zu of %zu stars, %.0f stars/s ", done, n,
-                     static_cast<double>(done) / (now - start));
-      }
-    }
+    putstar(res, plan.verbose, files);
+    progress.update(++done, n);
     return true;
   };
   // A call stopped early leaves reports of stars the output never took: the set abandons them.
   runinorder(w, threads, window);
-  if (ok) {
-    json.finish();
-    ok = outs.commit(error);
-  }
-  const double elapsed = seconds() - start;
-  if (progress) std::fputs("\r\033[K", stderr);
-  if (!ok) {
-    outs.abandon();
-    std::fprintf(stderr, "quelmar: cannot write %s; no file was replaced\n", error.c_str());
+  progress.clear();
+  return ok;
+}
+
+}  // namespace
+
+int modelstars(const starlist& list, const options& opts) {
+  const std::vector<star>& stars = list.stars;
+  const std::size_t n = stars.size();
+  if (!makeoutputdirectories(opts)) return 1;
+  const std::vector<std::string> targets = reporttargets(stars, opts);
+
+  outputset outs;
+  std::string error;
+  batchfiles files;
+  if (!openbatchfiles(opts, outs, files, error)) {
+    tell("cannot write %s", error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "quelmar: %zu star%s modelled in %.2f s (%.0f stars/s, %u thread%s)\n", n,
-               n == 1 ? "" : "s", elapsed, elapsed > 0 ? static_cast<double>(n) / elapsed : 0.0,
-               threads, threads == 1 ? "" : "s");
+  const unsigned threads = workerthreads(opts.jobs, n);
+  const workplan plan = {&stars,       &targets, !opts.json.empty(), !opts.csv.empty(),
+                         opts.verbose, &outs};
+  const double start = monotonicseconds();
+  bool ok = modelinorder(plan, threads, files, error);
+  if (ok) {
+    files.json.finish();
+    ok = outs.commit(error);
+  }
+  const double elapsed = monotonicseconds() - start;
+  if (!ok) {
+    outs.abandon();
+    tell("cannot write %s; no file was replaced", error.c_str());
+    return 1;
+  }
+  tell("%zu star%s modelled in %.2f s (%.0f stars/s, %u thread%s)", n, n == 1 ? "" : "s", elapsed,
+       elapsed > 0 ? static_cast<double>(n) / elapsed : 0.0, threads, threads == 1 ? "" : "s");
   return 0;
 }
 

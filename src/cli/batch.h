@@ -1,35 +1,15 @@
-// Modelling the stars of star files: each star a run of its own, on several threads, with the
-// outputs written in file order as the results arrive.
+// The command line's batches: the stars of star files, each a run of its own, and the rows of
+// a catalogue table, modelled on the ordered pool with the outputs written in order as the
+// results arrive.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
-#include "output/output.h"
 #include "starfile/starfile.h"
 
 namespace quelmar {
-
-// The file names of the stars' reports in directory dir: each name made safe for a file name
-// (letters, digits, '.', '-' and '_' kept, anything else '_'; never empty or hidden), a name
-// that repeats another (ignoring case) numbered NAME-2, NAME-3, ...; each ends in ".txt".
-std::vector<std::string> reportnames(const std::vector<star>& stars, const std::string& dir);
-
-// The same names one star at a time, for stars that arrive one by one (a table's rows): next
-// gives the file name in dir of the next star called name.
-struct reportnamer {
-  std::string dir;
-  std::set<std::string> used;             // the names given, in lower case
-  std::map<std::string, int> nextnumber;  // per base name in lower case: the next number to try
-  std::string next(const std::string& name);
-};
-
-// Writes the report of run r for target into the set outs, to be renamed onto target when the
-// set commits; returns 0, or the errno of the failure. Safe to call from several threads.
-int writereportinto(outputset& outs, const run& r, const std::string& target);
 
 // Where a table call lists its refused rows: refused.csv in the --csv directory, or else beside
 // the JSON or JSON Lines file, or in the report directory.

@@ -13,6 +13,7 @@
 #include "cli/terminal.h"
 #include "export/export.h"
 #include "output/output.h"
+#include "runs/runs.h"
 #include "starfile/starfile.h"
 
 namespace quelmar {
@@ -22,7 +23,7 @@ namespace {
 // Ends an informational option: its output must have reached standard output.
 int finished(const char* option) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "quelmar: error writing %s to standard output\n", option);
+    tell("error writing %s to standard output", option);
     return 1;
   }
   return 0;
@@ -33,33 +34,8 @@ bool writerunoutputs(void* context, const run& r) {
   const options& opts = *static_cast<const options*>(context);
   outputset outs;
   std::string error;
-  bool ok = true;
-  if (!opts.json.empty()) {
-    std::FILE* fp = outs.open(opts.json, error);
-    ok = fp != nullptr;
-    if (ok) std::fputs(runjson(r).c_str(), fp);
-  }
-  if (ok && !opts.csv.empty()) {
-    const int err = makedirectory(opts.csv);
-    if (err != 0) {
-      error = opts.csv + ": " + std::strerror(err);
-      ok = false;
-    } else {
-      const csvtables t = runcsv(r);
-      const std::pair<const char*, const std::string*> tables[3] = {
-          {"/models.csv", &t.models},
-          {"/profiles.csv", &t.profiles},
-          {"/lightcurve.csv", &t.lightcurve}};
-      for (const auto& [name, text] : tables) {
-        std::FILE* fp = outs.open(opts.csv + name, error);
-        ok = fp != nullptr;
-        if (!ok) break;
-        std::fwrite(text->data(), 1, text->size(), fp);
-      }
-    }
-  }
-  if (ok) ok = outs.commit(error);
-  if (!ok) std::fprintf(stderr, "quelmar: cannot write %s\n", error.c_str());
+  const bool ok = writerunfiles(outs, r, {opts.json, opts.csv}, error) && outs.commit(error);
+  if (!ok) tell("cannot write %s", error.c_str());
   return ok;
 }
 
@@ -89,11 +65,9 @@ bool outputsapart(const std::vector<namedfile>& files) {
     }
     if (other != files.size() && !files[i].input) {
       if (files[other].input) {
-        std::fprintf(stderr, "quelmar: %s would overwrite %s\n", files[i].what.c_str(),
-                     files[other].what.c_str());
+        tell("%s would overwrite %s", files[i].what.c_str(), files[other].what.c_str());
       } else {
-        std::fprintf(stderr, "quelmar: %s and %s are the same file\n", files[other].what.c_str(),
-                     files[i].what.c_str());
+        tell("%s and %s are the same file", files[other].what.c_str(), files[i].what.c_str());
       }
       return false;
     }
@@ -103,13 +77,110 @@ bool outputsapart(const std::vector<namedfile>& files) {
   return true;
 }
 
-// The JSON and CSV files that opts asks for, after those already in files.
-void addexports(const options& opts, std::vector<namedfile>& files) {
+// The JSON and CSV files that opts asks for, after those already in files: every CSV table, or
+// with tablesonly a table call's models.csv alone unless --profiles asks for the other two.
+void addexports(const options& opts, bool tablesonly, std::vector<namedfile>& files) {
   if (!opts.json.empty()) files.push_back({opts.json, "--json " + opts.json, false});
-  for (const char* table : {"/models.csv", "/profiles.csv", "/lightcurve.csv"}) {
-    if (opts.csv.empty()) break;
-    files.push_back({opts.csv + table, "--csv table " + opts.csv + table, false});
+  if (tablesonly && !opts.jsonl.empty())
+    files.push_back({opts.jsonl, "--jsonl " + opts.jsonl, false});
+  for (int t = 0; t < csvtablecount && !opts.csv.empty(); ++t) {
+    if (tablesonly && !opts.profiles && t > 0) break;
+    const std::string path = csvfilepath(opts.csv, static_cast<csvtable>(t));
+    files.push_back({path, "--csv table " + path, false});
   }
+}
+
+// Standard output must have taken what the call printed: status, or 1 when it did not.
+int flushed(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    tell("error writing standard output");
+    return 1;
+  }
+  return status;
+}
+
+// The dialogue, with the report and exports that opts names.
+int rundialoguewith(options& opts) {
+  const char* report = opts.report.empty() ? defaultreportname : opts.report.c_str();
+  const bool exports = !opts.json.empty() || !opts.csv.empty();
+  std::vector<namedfile> files = {
+      {report, (opts.report.empty() ? "the report " : "-o ") + std::string(report), false}};
+  addexports(opts, false, files);
+  if (!outputsapart(files)) return 2;
+  return rundialogue(report, exports ? writerunoutputs : nullptr, &opts);
+}
+
+// The table opts.files[0] with the outputs opts asks for.
+int runtable(const options& opts) {
+  // A table's reports end in .txt, so only its other outputs can meet the table itself.
+  std::vector<namedfile> files = {{opts.files[0], "table " + opts.files[0], true}};
+  addexports(opts, true, files);
+  files.push_back({refusedcsvpath(opts), "the refused rows' list " + refusedcsvpath(opts), false});
+  if (!outputsapart(files)) return 2;
+  return flushed(modeltablefile(opts));
+}
+
+// The stars of every star file, in order; with --on-error=skip each file is read on its own, so
+// that the sound stars of a file in error keep their place among the others.
+starlist readstarfiles(const options& opts) {
+  starlist list;
+  for (const std::string& file : opts.files) {
+    starlist one;
+    readstarfile(file, one);
+    list.errors.insert(list.errors.end(), one.errors.begin(), one.errors.end());
+    list.stars.insert(list.stars.end(), one.stars.begin(), one.stars.end());
+    if (opts.skiperrors) list.stars.insert(list.stars.end(), one.sound.begin(), one.sound.end());
+    list.outofmemory = list.outofmemory || one.outofmemory;
+  }
+  return list;
+}
+
+// Tells the errors of the star files; 0 when the stars are to be modelled, or the status of a
+// call that ends here.
+int tellstarerrors(const starlist& list, const options& opts) {
+  if (!list.errors.empty()) {
+    for (const starerror& e : list.errors)
+      std::fprintf(stderr, "%s\n", errortext(e).c_str());
+    const std::size_t n = list.errors.size();
+    // Memory running out is no fault of the files: the status of a failure, not of bad input.
+    if (!opts.skiperrors || list.stars.empty() || list.outofmemory) {
+      tell("%zu error%s in star files; nothing was modelled", n, n == 1 ? "" : "s");
+      return list.outofmemory ? 1 : 3;
+    }
+    tell("%zu error%s in star files; the stars in error are skipped", n, n == 1 ? "" : "s");
+  }
+  if (list.stars.empty()) {
+    tell("the star files hold no star");
+    return 3;
+  }
+  if (!opts.report.empty() && opts.reportdir.empty() && list.stars.size() != 1) {
+    tell("option '-o' names the report of one star, and the files hold %zu; use --report-dir",
+         list.stars.size());
+    std::fputs(shortusage, stderr);
+    return 2;
+  }
+  return 0;
+}
+
+// The stars of the star files with the outputs opts asks for.
+int runstarfiles(const options& opts) {
+  const starlist list = readstarfiles(opts);
+  const int refused = tellstarerrors(list, opts);
+  if (refused != 0) return refused;
+  std::vector<namedfile> files;
+  for (const std::string& file : opts.files)
+    files.push_back({file, "star file " + file, true});
+  if (!opts.reportdir.empty()) {
+    for (const std::string& name : reportnames(starnames(list.stars), opts.reportdir))
+      files.push_back({name, "--report-dir report " + name, false});
+  } else if (!opts.report.empty()) {
+    files.push_back({opts.report, "-o " + opts.report, false});
+  }
+  addexports(opts, false, files);
+  if (!outputsapart(files)) return 2;
+  int status = modelstars(list, opts);
+  if (status == 0 && !list.errors.empty()) status = 4;
+  return flushed(status);
 }
 
 }  // namespace
@@ -119,7 +190,7 @@ int runcommandline(int argc, char** argv) {
   std::string message;
   switch (parseoptions(argc, argv, opts, message)) {
     case request::usage:
-      std::fprintf(stderr, "quelmar: %s\n", message.c_str());
+      tell("%s", message.c_str());
       std::fputs(shortusage, stderr);
       return 2;
     case request::help:
@@ -131,91 +202,9 @@ int runcommandline(int argc, char** argv) {
     case request::run:
       break;
   }
-
-  if (opts.files.empty()) {
-    const char* report = opts.report.empty() ? defaultreportname : opts.report.c_str();
-    const bool exports = !opts.json.empty() || !opts.csv.empty();
-    std::vector<namedfile> files = {
-        {report, (opts.report.empty() ? "the report " : "-o ") + std::string(report), false}};
-    addexports(opts, files);
-    if (!outputsapart(files)) return 2;
-    return rundialogue(report, exports ? writerunoutputs : nullptr, &opts);
-  }
-
-  if (opts.table) {
-    // A table's reports end in .txt, so only its other outputs can meet the table itself.
-    std::vector<namedfile> files = {{opts.files[0], "table " + opts.files[0], true}};
-    if (!opts.json.empty()) files.push_back({opts.json, "--json " + opts.json, false});
-    if (!opts.jsonl.empty()) files.push_back({opts.jsonl, "--jsonl " + opts.jsonl, false});
-    for (const char* table : {"/models.csv", "/profiles.csv", "/lightcurve.csv"}) {
-      if (opts.csv.empty() || (!opts.profiles && table[1] != 'm')) continue;
-      files.push_back({opts.csv + table, "--csv table " + opts.csv + table, false});
-    }
-    files.push_back(
-        {refusedcsvpath(opts), "the refused rows' list " + refusedcsvpath(opts), false});
-    if (!outputsapart(files)) return 2;
-    int status = modeltablefile(opts);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-      std::fprintf(stderr, "quelmar: error writing standard output\n");
-      status = 1;
-    }
-    return status;
-  }
-
-  starlist list;
-  for (const std::string& file : opts.files) {
-    // With --on-error=skip each file is read on its own, so that the sound stars of a file in
-    // error keep their place among the others.
-    starlist one;
-    readstarfile(file, one);
-    list.errors.insert(list.errors.end(), one.errors.begin(), one.errors.end());
-    list.stars.insert(list.stars.end(), one.stars.begin(), one.stars.end());
-    if (opts.skiperrors) list.stars.insert(list.stars.end(), one.sound.begin(), one.sound.end());
-    list.outofmemory = list.outofmemory || one.outofmemory;
-  }
-  const bool skipped = !list.errors.empty();
-  if (skipped) {
-    for (const starerror& e : list.errors)
-      std::fprintf(stderr, "%s\n", errortext(e).c_str());
-    // Memory running out is no fault of the files: the status of a failure, not of bad input.
-    if (!opts.skiperrors || list.stars.empty() || list.outofmemory) {
-      std::fprintf(stderr, "quelmar: %zu error%s in star files; nothing was modelled\n",
-                   list.errors.size(), list.errors.size() == 1 ? "" : "s");
-      return list.outofmemory ? 1 : 3;
-    }
-    std::fprintf(stderr, "quelmar: %zu error%s in star files; the stars in error are skipped\n",
-                 list.errors.size(), list.errors.size() == 1 ? "" : "s");
-  }
-  if (list.stars.empty()) {
-    std::fprintf(stderr, "quelmar: the star files hold no star\n");
-    return 3;
-  }
-  if (!opts.report.empty() && opts.reportdir.empty() && list.stars.size() != 1) {
-    std::fprintf(stderr,
-                 "quelmar: option '-o' names the report of one star, and the files hold %zu; "
-                 "use --report-dir\n",
-                 list.stars.size());
-    std::fputs(shortusage, stderr);
-    return 2;
-  }
-  std::vector<namedfile> files;
-  for (const std::string& file : opts.files)
-    files.push_back({file, "star file " + file, true});
-  if (!opts.reportdir.empty()) {
-    for (const std::string& name : reportnames(list.stars, opts.reportdir))
-      files.push_back({name, "--report-dir report " + name, false});
-  } else if (!opts.report.empty()) {
-    files.push_back({opts.report, "-o " + opts.report, false});
-  }
-  addexports(opts, files);
-  if (!outputsapart(files)) return 2;
-  int status = modelstars(list, opts);
-  if (status == 0 && skipped) status = 4;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "quelmar: error writing standard output\n");
-    status = 1;
-  }
-  return status;
+  if (opts.files.empty()) return rundialoguewith(opts);
+  if (opts.table) return runtable(opts);
+  return runstarfiles(opts);
 }
 
 }  // namespace quelmar

@@ -1,11 +1,10 @@
 // A catalogue table given on the command line: its rows read as they are modelled, the results
 // written in the table's order to models.csv, the JSON document and the JSON lines, each refused
 // row told on standard error (the first few) and listed in refused.csv.
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,8 +12,8 @@
 
 #include "catalogue/catalogue.h"
 #include "cli/batch.h"
-#include "cli/cli.h"
 #include "export/export.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
@@ -22,12 +21,6 @@ namespace {
 
 // Refused rows told on standard error; the rest are counted there and listed in refused.csv.
 constexpr std::size_t toldrefusals = 20;
-
-double now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Text from the table, fit for one line of a terminal: control characters as '?'.
 std::string oneline(const std::string& text) {
@@ -51,6 +44,222 @@ void put(std::FILE* fp, const std::string& text) {
   if (fp != nullptr) std::fwrite(text.data(), 1, text.size(), fp);
 }
 
+// An open table file, closed when it goes.
+struct tablefile {
+  std::FILE* fp = nullptr;
+  tablestream stream;
+  ~tablefile() {
+    if (fp != nullptr) std::fclose(fp);
+  }
+};
+
+// Opens the table and reads its header into layout; 0, or the status of a table that cannot be
+// read (3), having said why.
+int opentable(const std::string& file, tablefile& table, tablelayout& layout) {
+  table.fp = std::fopen(file.c_str(), "rb");
+  if (table.fp == nullptr) {
+    tell("%s: cannot be read: %s", file.c_str(), std::strerror(errno));
+    return 3;
+  }
+  table.stream.fp = table.fp;
+  table.stream.format = tableformatof(file);
+  tablerecord header;
+  if (!readrecord(table.stream, header)) {
+    if (table.stream.error != 0)
+      tell("%s: cannot be read: %s", file.c_str(), std::strerror(table.stream.error));
+    else
+      tell("%s: the table is empty: it needs a header row", file.c_str());
+    return 3;
+  }
+  std::string message;
+  if (!readheader(header.cells, layout, message)) {
+    tell("%s:%ld: %s", file.c_str(), header.line, oneline(message).c_str());
+    return 3;
+  }
+  return 0;
+}
+
+// What holds for every row of the table, by the options.
+tablesettings settingsof(const options& opts) {
+  tablesettings settings;
+  if (opts.structure != 0) settings.structure = opts.structure;
+  if (!opts.chemistry.empty()) settings.chemistry = opts.chemistry;
+  settings.csv = !opts.csv.empty();
+  settings.profiles = opts.profiles;
+  settings.json = !opts.json.empty() || !opts.jsonl.empty();
+  return settings;
+}
+
+// The files a table call writes, open in its output set (those not asked for stay null).
+struct tablefiles {
+  std::FILE* csv[csvtablecount] = {nullptr, nullptr, nullptr};
+  std::FILE* json = nullptr;
+  std::FILE* jsonl = nullptr;
+  std::FILE* refused = nullptr;
+};
+
+// Makes the output directories and opens every file opts asks for in outs, each with its header
+// written; 0, or 1 having said what could not be made or written.
+int opentablefiles(const options& opts, const tablelayout& layout, outputset& outs,
+                   tablefiles& files) {
+  for (const std::string* dir : {&opts.reportdir, &opts.csv}) {
+    if (dir->empty()) continue;
+    const int err = makedirectory(*dir);
+    if (err != 0) {
+      tell("cannot make directory %s: %s", dir->c_str(), std::strerror(err));
+      return 1;
+    }
+  }
+  struct target {
+    const std::string path;
+    std::FILE** fp;
+  };
+  const bool profiles = !opts.csv.empty() && opts.profiles;
+  const target targets[] = {
+      {opts.csv.empty() ? "" : csvfilepath(opts.csv, csvtable::models), &files.csv[0]},
+      {profiles ? csvfilepath(opts.csv, csvtable::profiles) : "", &files.csv[1]},
+      {profiles ? csvfilepath(opts.csv, csvtable::lightcurve) : "", &files.csv[2]},
+      {opts.json, &files.json},
+      {opts.jsonl, &files.jsonl},
+      {refusedcsvpath(opts), &files.refused},
+  };
+  std::string error;
+  for (const target& t : targets) {
+    if (t.path.empty()) continue;
+    *t.fp = outs.open(t.path, error);
+    if (*t.fp == nullptr) {
+      tell("cannot write %s", error.c_str());
+      return 1;
+    }
+  }
+  const tableheaders headers = tablecsvheaders(layout);
+  put(files.csv[0], headers.models);
+  put(files.csv[1], headers.profiles);
+  put(files.csv[2], headers.lightcurve);
+  put(files.refused, refusedheader(layout));
+  put(files.json, batchjsonopen());
+  return 0;
+}
+
+// How the rows of a call went, and its rate shown at a terminal at most four times a second.
+struct tabletally {
+  std::size_t modelled = 0, refused = 0;
+  bool stopped = false;  // a row was refused under --on-error=stop
+  bool failed = false;   // a row's report could not be written (error says which)
+  std::string error;
+  bool progress = isatty(STDERR_FILENO) != 0;
+  double start = monotonicseconds();
+  double shown = start;
+
+  void show() {
+    if (!progress) return;
+    const double t = monotonicseconds();
+    if (t - shown < 0.25) return;
+    shown = t;
+    std::fprintf(stderr, "\rquelmar: %zu rows modelled, %zu refused, %.0f rows/s ", modelled,
+                 refused, static_cast<double>(modelled + refused) / (t - start));
+  }
+};
+
+// Copies a modelled row's rendered outputs to the files.
+void putmodelled(const rowresult& r, tablefiles& files, std::size_t modelledbefore) {
+  put(files.csv[0], r.csvrow);
+  put(files.csv[1], r.profilerows);
+  put(files.csv[2], r.lightcurverows);
+  if (files.json != nullptr) {
+    if (modelledbefore > 0) std::fputc(',', files.json);
+    put(files.json, r.json);
+  }
+  if (files.jsonl != nullptr) {
+    put(files.jsonl, r.json);
+    std::fputc('\n', files.jsonl);
+  }
+}
+
+// Tells a refused row (the first few under --on-error=skip) and lists it in refused.csv.
+void putrefused(const std::string& file, const rowresult& r, const options& opts, tablefiles& files,
+                tabletally& tally) {
+  if (tally.refused < toldrefusals || !opts.skiperrors) {
+    if (tally.progress) std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "%s:%ld: %s\n", file.c_str(), r.line, oneline(r.reason).c_str());
+  }
+  put(files.refused, refusedrow(r));
+}
+
+// Models the rows of the open table with the outputs opts asks for, counting them in tally.
+void modelrows(const options& opts, const tablelayout& layout, tablefile& table, outputset& outs,
+               tablefiles& files, tabletally& tally) {
+  tablesettings settings = settingsof(opts);
+  // Each modelled row's report, with --report-dir: named in the order of the rows (as a star
+  // file's are), written by the worker that modelled it into the set of outputs, and renamed
+  // with the others at the end; a call that stops early abandons them with the rest.
+  reportnamer namer;
+  namer.dir = opts.reportdir;
+  if (!opts.reportdir.empty()) {
+    settings.modelledhook = [&](const run& r, rowresult& out) {
+      out.fileerror = writereportinto(outs, r, out.tag);
+    };
+  }
+  std::vector<refusal> ignored;
+  auto source = [&](tablerecord& r) {
+    if (!readrecord(table.stream, r)) return false;
+    if (!opts.reportdir.empty()) {
+      ignored.clear();
+      r.tag = namer.next(rowfields(layout, settings, r, ignored).name);
+    }
+    return true;
+  };
+  const std::string& file = opts.files[0];
+  auto take = [&](rowresult& r) {
+    if (r.modelled && r.fileerror != 0) {
+      tally.error = r.tag + ": " + std::strerror(r.fileerror);
+      tally.failed = true;
+      return false;
+    }
+    if (r.modelled) {
+      putmodelled(r, files, tally.modelled++);
+    } else {
+      putrefused(file, r, opts, files, tally);
+      ++tally.refused;
+      if (!opts.skiperrors) {
+        tally.stopped = true;
+        return false;
+      }
+    }
+    tally.show();
+    return true;
+  };
+  modeltable(layout, settings, workerthreads(opts.jobs, SIZE_MAX), source, take);
+}
+
+// Commits the outputs of a call that went to its end, or abandons them; the call's status.
+int finishtable(const std::string& file, const tablefile& table, outputset& outs, tablefiles& files,
+                tabletally& tally) {
+  if (tally.failed) {
+    outs.abandon();
+    tell("cannot write %s; no file was replaced", tally.error.c_str());
+    return 1;
+  }
+  if (table.stream.error != 0) {
+    outs.abandon();
+    tell("%s: cannot be read: %s; no file was replaced", file.c_str(),
+         std::strerror(table.stream.error));
+    return 3;
+  }
+  if (tally.stopped) {
+    outs.abandon();
+    tell("a row was refused and --on-error=stop ends the call; no file was replaced");
+    return 3;
+  }
+  put(files.json, batchjsonclose);
+  std::string error;
+  if (!outs.commit(error)) {
+    tell("cannot write %s; no file was replaced", error.c_str());
+    return 1;
+  }
+  return tally.refused > 0 ? 4 : 0;
+}
+
 }  // namespace
 
 std::string refusedcsvpath(const options& opts) {
@@ -64,194 +273,33 @@ std::string refusedcsvpath(const options& opts) {
 
 int modeltablefile(const options& opts) {
   const std::string& file = opts.files[0];
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) {
-    std::fprintf(stderr, "quelmar: %s: cannot be read: %s\n", file.c_str(), std::strerror(errno));
-    return 3;
-  }
-  struct closer {
-    std::FILE* fp;
-    ~closer() { std::fclose(fp); }
-  } closein{in};
-  tablestream stream;
-  stream.fp = in;
-  stream.format = tableformatof(file);
-  tablerecord header;
-  if (!readrecord(stream, header)) {
-    if (stream.error != 0)
-      std::fprintf(stderr, "quelmar: %s: cannot be read: %s\n", file.c_str(),
-                   std::strerror(stream.error));
-    else
-      std::fprintf(stderr, "quelmar: %s: the table is empty: it needs a header row\n",
-                   file.c_str());
-    return 3;
-  }
+  tablefile table;
   tablelayout layout;
-  std::string message;
-  if (!readheader(header.cells, layout, message)) {
-    std::fprintf(stderr, "quelmar: %s:%ld: %s\n", file.c_str(), header.line,
-                 oneline(message).c_str());
-    return 3;
-  }
-
-  tablesettings settings;
-  if (opts.structure != 0) settings.structure = opts.structure;
-  if (!opts.chemistry.empty()) settings.chemistry = opts.chemistry;
-  settings.csv = !opts.csv.empty();
-  settings.profiles = opts.profiles;
-  settings.json = !opts.json.empty() || !opts.jsonl.empty();
-
-  for (const std::string* dir : {&opts.reportdir, &opts.csv}) {
-    if (dir->empty()) continue;
-    const int err = makedirectory(*dir);
-    if (err != 0) {
-      std::fprintf(stderr, "quelmar: cannot make directory %s: %s\n", dir->c_str(),
-                   std::strerror(err));
-      return 1;
-    }
-  }
-  const std::string refusedpath = refusedcsvpath(opts);
-
+  int status = opentable(file, table, layout);
+  if (status != 0) return status;
   outputset outs;
-  std::string error;
-  std::FILE* models = nullptr;
-  std::FILE* profiles = nullptr;
-  std::FILE* lightcurve = nullptr;
-  std::FILE* json = nullptr;
-  std::FILE* jsonl = nullptr;
-  std::FILE* refused = nullptr;
-  struct target {
-    const std::string path;
-    std::FILE** fp;
-  };
-  const target targets[] = {
-      {opts.csv.empty() ? "" : opts.csv + "/models.csv", &models},
-      {opts.csv.empty() || !opts.profiles ? "" : opts.csv + "/profiles.csv", &profiles},
-      {opts.csv.empty() || !opts.profiles ? "" : opts.csv + "/lightcurve.csv", &lightcurve},
-      {opts.json, &json},
-      {opts.jsonl, &jsonl},
-      {refusedpath, &refused},
-  };
-  for (const target& t : targets) {
-    if (t.path.empty()) continue;
-    *t.fp = outs.open(t.path, error);
-    if (*t.fp == nullptr) {
-      std::fprintf(stderr, "quelmar: cannot write %s\n", error.c_str());
-      return 1;
-    }
-  }
-  const tableheaders headers = tablecsvheaders(layout);
-  put(models, headers.models);
-  put(profiles, headers.profiles);
-  put(lightcurve, headers.lightcurve);
-  put(refused, refusedheader(layout));
-  put(json, batchjsonopen());
+  tablefiles files;
+  status = opentablefiles(opts, layout, outs, files);
+  if (status != 0) return status;
 
-  const unsigned threads =
-      std::min(opts.jobs > 0 ? static_cast<unsigned>(opts.jobs) : usablecores(), usablecores());
-  const bool progress = isatty(STDERR_FILENO) != 0;
-  const double start = now();
-  double shown = start;
-  std::size_t modelled = 0, refusedrows = 0;
-  bool stopped = false;
-  // Each modelled row's report, with --report-dir: named in the order of the rows (as a star
-  // file's are), written by the worker that modelled it into the set of outputs, and renamed
-  // with the others at the end; a call that stops early abandons them with the rest.
-  reportnamer namer;
-  namer.dir = opts.reportdir;
-  if (!opts.reportdir.empty()) {
-    settings.modelledhook = [&](const run& r, rowresult& out) {
-      out.fileerror = writereportinto(outs, r, out.tag);
-    };
+  tabletally tally;
+  modelrows(opts, layout, table, outs, files, tally);
+  const double elapsed = monotonicseconds() - tally.start;
+  if (tally.progress) std::fputs("\r\033[K", stderr);
+  status = finishtable(file, table, outs, files, tally);
+  if (status == 0 || status == 4) {
+    const std::string refusedpath = refusedcsvpath(opts);
+    if (tally.refused > toldrefusals)
+      tell("%zu more refused rows are listed in %s", tally.refused - toldrefusals,
+           refusedpath.c_str());
+    const unsigned threads = workerthreads(opts.jobs, SIZE_MAX);
+    const std::size_t rows = tally.modelled + tally.refused;
+    tell("%zu row%s modelled, %zu refused (listed in %s) in %.2f s (%.0f rows/s, %u thread%s)",
+         tally.modelled, tally.modelled == 1 ? "" : "s", tally.refused, refusedpath.c_str(),
+         elapsed, elapsed > 0 ? static_cast<double>(rows) / elapsed : 0.0, threads,
+         threads == 1 ? "" : "s");
   }
-  std::vector<refusal> ignored;
-  auto source = [&](tablerecord& r) {
-    if (!readrecord(stream, r)) return false;
-    if (!opts.reportdir.empty()) {
-      ignored.clear();
-      r.tag = namer.next(rowfields(layout, settings, r, ignored).name);
-    }
-    return true;
-  };
-  bool failed = false;
-  auto take = [&](rowresult& r) {
-    if (r.modelled && r.fileerror != 0) {
-      error = r.tag + ": " + std::strerror(r.fileerror);
-      failed = true;
-      return false;
-    }
-    if (r.modelled) {
-      put(models, r.csvrow);
-      put(profiles, r.profilerows);
-      put(lightcurve, r.lightcurverows);
-      if (json != nullptr) {
-        if (modelled > 0) std::fputc(',', json);
-        put(json, r.json);
-      }
-      if (jsonl != nullptr) {
-        put(jsonl, r.json);
-        std::fputc('\n', jsonl);
-      }
-      ++modelled;
-    } else {
-      if (refusedrows < toldrefusals || !opts.skiperrors) {
-        if (progress) std::fputs("\r\033[K", stderr);
-        std::fprintf(stderr, "%s:%ld: %s\n", file.c_str(), r.line, oneline(r.reason).c_str());
-      }
-      put(refused, refusedrow(r));
-      ++refusedrows;
-      if (!opts.skiperrors) {
-        stopped = true;
-        return false;
-      }
-    }
-    if (progress) {
-      const double t = now();
-      if (t - shown >= 0.25) {
-        shown = t;
-        std::fprintf(stderr, "\rquelmar: %zu rows modelled, %zu refused, %.0f rows/s ", modelled,
-                     refusedrows, static_cast<double>(modelled + refusedrows) / (t - start));
-      }
-    }
-    return true;
-  };
-  modeltable(layout, settings, threads, source, take);
-  const double elapsed = now() - start;
-  if (progress) std::fputs("\r\033[K", stderr);
-  if (failed) {
-    outs.abandon();
-    std::fprintf(stderr, "quelmar: cannot write %s; no file was replaced\n", error.c_str());
-    return 1;
-  }
-  if (stream.error != 0) {
-    outs.abandon();
-    std::fprintf(stderr, "quelmar: %s: cannot be read: %s; no file was replaced\n", file.c_str(),
-                 std::strerror(stream.error));
-    return 3;
-  }
-  if (stopped) {
-    outs.abandon();
-    std::fprintf(stderr,
-                 "quelmar: a row was refused and --on-error=stop ends the call; "
-                 "no file was replaced\n");
-    return 3;
-  }
-  put(json, batchjsonclose);
-  if (!outs.commit(error)) {
-    std::fprintf(stderr, "quelmar: cannot write %s; no file was replaced\n", error.c_str());
-    return 1;
-  }
-  if (refusedrows > toldrefusals)
-    std::fprintf(stderr, "quelmar: %zu more refused rows are listed in %s\n",
-                 refusedrows - toldrefusals, refusedpath.c_str());
-  const std::size_t rows = modelled + refusedrows;
-  std::fprintf(stderr,
-               "quelmar: %zu row%s modelled, %zu refused (listed in %s) in %.2f s (%.0f rows/s, "
-               "%u thread%s)\n",
-               modelled, modelled == 1 ? "" : "s", refusedrows, refusedpath.c_str(), elapsed,
-               elapsed > 0 ? static_cast<double>(rows) / elapsed : 0.0, threads,
-               threads == 1 ? "" : "s");
-  return refusedrows > 0 ? 4 : 0;
+  return status;
 }
 
 }  // namespace quelmar

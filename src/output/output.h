@@ -143,4 +143,9 @@ class outputset {
   std::vector<std::unique_ptr<entry>> files_;
 };
 
+// One line on standard error in the program's own form: "quelmar: ", format with its arguments
+// (a constant format; text from outside only through "%s"), and a line end, written at once so
+// that the lines of several threads never interleave.
+void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace quelmar

@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "entry/entry.h"
+#include "output/output.h"
 #include "shell/shell.h"
 
 namespace quelmar {
@@ -87,7 +88,7 @@ int runsession(session& s) {
   // since the console itself cannot carry the message.
   const bool writefailed = std::fflush(out) != 0 || std::ferror(out) != 0;
   if (writefailed) {
-    std::fprintf(stderr, "quelmar: error writing standard output\n");
+    tell("error writing standard output");
     status = 1;
   }
   return status;

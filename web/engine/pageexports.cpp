@@ -3,37 +3,17 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-
-#include "export/export.h"
 #include "output/output.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
 bool writepageexports(const std::string& dir, const run& r) {
-  const csvtables tables = runcsv(r);
-  const std::string json = runjson(r);
-  const struct {
-    const char* name;
-    const std::string* text;
-  } files[] = {{"/run.json", &json},
-               {"/models.csv", &tables.models},
-               {"/profiles.csv", &tables.profiles},
-               {"/lightcurve.csv", &tables.lightcurve}};
-  // Through the program's one file layer, as the terminal program writes its exports.
+  // Through the program's one file layer and its one list of a run's files, as the terminal
+  // program writes its exports.
   outputset outs;
-  for (const auto& f : files) {
-    const int err = outs.writefile(dir + f.name, [&](std::FILE* fp) {
-      return std::fwrite(f.text->data(), 1, f.text->size(), fp) == f.text->size() ? 0 : EIO;
-    });
-    if (err != 0) {
-      outs.abandon();
-      return false;
-    }
-  }
   std::string error;
-  return outs.commit(error);
+  return writerunfiles(outs, r, {dir + "/run.json", dir}, error) && outs.commit(error);
 }
 
 void usualumask() {

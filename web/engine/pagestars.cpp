@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch.h"
 #include "pageexports.h"
 #include "physics/physics.h"
 #include "report/report.h"
+#include "runs/runs.h"
 #include "starfile/starfile.h"
 
 namespace quelmar {
@@ -39,9 +39,8 @@ std::string jsontext(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Computes r and leaves its report (named name), JSON and CSV in dir.
-bool modelrun(run& r, const std::string& dir, const std::string& name) {
-  computerun(r);
+// Leaves computed run r's report (named name), JSON and CSV in dir.
+bool leaverun(const run& r, const std::string& dir, const std::string& name) {
   mkdir(dir.c_str(), 0777);
   const bool report = writereportfile((dir + "/report.txt").c_str(), r, nofault, name.c_str()) == 0;
   return writepageexports(dir, r) && report;
@@ -136,28 +135,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* quelmar_model_stars(const char* path, cons
       r->models[r->count++].in = s.in;
       names.push_back(s.in.sp.starname);
     }
-    written = quelmar::modelrun(*r, "/runs/0", quelmar::defaultreportname);
+    quelmar::computerun(*r);
+    written = quelmar::leaverun(*r, "/runs/0", quelmar::defaultreportname);
     result["runs"].push_back({{"index", 0},
                               {"dir", "/runs/0"},
                               {"report", quelmar::defaultreportname},
                               {"names", names}});
   } else {
-    const std::vector<std::string> reports = quelmar::reportnames(list.stars, "reports");
+    const std::vector<std::string> reports =
+        quelmar::reportnames(quelmar::starnames(list.stars), "reports");
     const int total = static_cast<int>(list.stars.size());
     for (int i = 0; i < total; ++i) {
       if (only >= 0 && i != only) continue;
       const std::size_t at = static_cast<std::size_t>(i);
-      *r = run{};
-      r->count = 1;
-      r->models[0].in = list.stars[at].in;
       nlohmann::json entry = {
           {"index", i}, {"report", reports[at]}, {"names", {list.stars[at].in.sp.starname}}};
       if (only >= 0 || i < keep) {
         const std::string dir = "/runs/" + std::to_string(i);
-        written = quelmar::modelrun(*r, dir, reports[at]) && written;
+        quelmar::computestar(*r, list.stars[at].in);
+        written = quelmar::leaverun(*r, dir, reports[at]) && written;
         entry["dir"] = dir;
       } else {
-        quelmar::computerun(*r);
+        quelmar::computestar(*r, list.stars[at].in);
       }
       result["runs"].push_back(entry);
       if (only < 0) quelmar_page_progress(i + 1, total);

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
@@ -29,7 +29,16 @@ unsigned usablecores() {
   return cores > 2 ? cores - 1 : std::max(1u, cores);
 }
 
+unsigned workerthreads(long long asked, std::size_t items) {
+  const unsigned cores = usablecores();
+  const std::size_t most = std::min<std::size_t>(std::max<std::size_t>(items, 1), cores);
+  if (asked <= 0) return static_cast<unsigned>(most);
+  return static_cast<unsigned>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::min<long long>(asked, cores)), most));
+}
+
 std::size_t orderedwindow(unsigned threads) {
+  if (threads <= 1) return 1;
   return std::max<std::size_t>(256, 128 * static_cast<std::size_t>(threads));
 }
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli.h"
+#include "runs/runs.h"
 
 namespace {
 
