@@ -15,14 +15,14 @@ fi
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The engine: the sources of the classic dialogue (the command line, its star files, tables and
-# exports aside, which need libraries of the terminal edition), compiled as the native build
-# compiles them and optimised as the browser edition is; its main runs the dialogue on standard
-# input and output as the native one does.
+# The engine: the sources of the classic dialogue (the command line, its star files, tables,
+# exports and the running of many stars aside, which need libraries of the terminal edition),
+# compiled as the native build compiles them and optimised as the browser edition is; its main
+# runs the dialogue on standard input and output as the native one does.
 sources=()
 for file in "$source"/src/*/*.cpp; do
   case ${file#"$source"/src/} in
-    cli/* | export/* | starfile/* | catalogue/*) ;;
+    cli/* | export/* | starfile/* | catalogue/* | runs/*) ;;
     *) sources+=("$file") ;;
   esac
 done
