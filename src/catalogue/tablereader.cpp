@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
@@ -28,9 +29,8 @@ void endline(tablestream& s, int ch) {
 }  // namespace
 
 tableformat tableformatof(const std::string& path) {
-  std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-  for (char& ch : extension)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  const std::string extension =
+      lowercase(path.size() >= 4 ? path.substr(path.size() - 4) : std::string());
   return extension == ".tsv" ? tableformat::tsv : tableformat::csv;
 }
 

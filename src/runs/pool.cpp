@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -109,7 +110,7 @@ void workerloop(const orderedwork& w, pool& p, std::size_t window, unsigned work
 }  // namespace
 
 std::size_t runinorder(const orderedwork& w, unsigned threads, std::size_t window) {
-  threads = std::min(std::max(threads, 1u), usablecores());
+  threads = workerthreads(threads, SIZE_MAX);
   if (threads == 1) {
     std::size_t n = 0;
     while (w.next(0)) {
