@@ -31,6 +31,12 @@ struct tablerecord {
   std::string tag;      // what the face that gave the row finds again with its result
 };
 
+// The most a record of a table may hold: its bytes and its cells. A record past either is no
+// row of a catalogue (a file without line ends, /dev/zero, a binary file) and ends the reading,
+// so that memory stays bounded whatever the file holds.
+constexpr std::size_t mostrecordbytes = std::size_t{16} << 20;
+constexpr std::size_t mostcolumns = 65536;
+
 // A table being read from a stream, one record at a time: memory stays that of one record
 // however long the table is.
 struct tablestream {
@@ -39,20 +45,23 @@ struct tablestream {
   long line = 1;         // the line the next record starts on
   bool started = false;  // the first record was read (a byte-order mark skipped)
   int error = 0;         // errno of a read that failed, 0 otherwise
+  std::string fault;     // why reading stopped at a record past the limits above, "" otherwise
+  long faultline = 0;    // the line that record starts on
 };
 
 // The format of a table file by its name: TSV for a name ending in ".tsv" (any letter case),
 // else CSV.
 tableformat tableformatof(const std::string& path);
 
-// Reads the next record of s into r, skipping empty lines. False at the end of the table or
-// when a read failed (then s.error is set).
+// Reads the next record of s into r, skipping empty lines. False at the end of the table, when
+// a read failed (then s.error is set), or at a record past the limits (then s.fault is set).
 bool readrecord(tablestream& s, tablerecord& r);
 
 // Where a table's columns are: the index of each column the model takes (-1 when absent), the
 // first column that identifies a row, and every other column, carried through to the outputs.
 struct tablelayout {
   std::vector<std::string> header;  // the column names as the table gives them
+  std::vector<std::string> keys;    // the same without letter case and surrounding blanks
   int name = -1;                    // star name
   int distance = -1;                // the one distance or parallax column, in unit
   distanceunit unit = distanceunit::lightyears;
@@ -63,6 +72,10 @@ struct tablelayout {
   int id = -1;               // the first id-like column (id, hip, hd, source_id, ...)
   std::vector<int> carried;  // every column not taken above, in table order (id too)
 };
+
+// Why a header record cannot be a table's header, "" when it can: a quoted name left open, or
+// text that is not UTF-8 but UTF-16 or UTF-32 (by its byte-order mark or its NUL bytes).
+std::string headerproblem(const tablerecord& header);
 
 // Reads a header row's column names (letter case and surrounding blanks aside, with their
 // common aliases) into layout. False, with the one line naming the fault in message, when a

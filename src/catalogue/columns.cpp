@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include "catalogue/catalogue.h"
+#include "output/output.h"
 
 namespace quelmar {
 
@@ -85,18 +87,16 @@ std::string_view cellof(const tablerecord& row, int column) {
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message) {
   layout = tablelayout{};
   layout.header = header;
-  std::vector<std::string> seen;
+  layout.keys.reserve(header.size());
+  // The names met so far, looked up in constant time: a table may have tens of thousands.
+  std::unordered_set<std::string> seen;
   for (std::size_t c = 0; c < header.size(); ++c) {
-    const std::string n = normalised(header[c]);
+    layout.keys.push_back(normalised(header[c]));
+    const std::string& n = layout.keys.back();
     const int column = static_cast<int>(c);
-    if (!n.empty()) {
-      for (const std::string& s : seen) {
-        if (s == n) {
-          message = "column '" + n + "' is named twice";
-          return false;
-        }
-      }
-      seen.push_back(n);
+    if (!n.empty() && !seen.insert(n).second) {
+      message = "column '" + excerpt(n) + "' is named twice";
+      return false;
     }
     int* role = nullptr;
     if (oneof(n, {"name", "star", "star_name"})) {
@@ -113,7 +113,7 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
       for (const distancecolumn& d : distancecolumns) {
         if (n != d.name) continue;
         if (layout.distance >= 0) {
-          message = "columns '" + normalised(header[layout.distance]) + "' and '" + n +
+          message = "columns '" + excerpt(layout.keys[layout.distance]) + "' and '" + excerpt(n) +
                     "' both give the distance: keep one of them";
           return false;
         }
@@ -125,7 +125,7 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
     }
     if (role != nullptr) {
       if (*role >= 0) {
-        message = "columns '" + normalised(header[*role]) + "' and '" + n +
+        message = "columns '" + excerpt(layout.keys[*role]) + "' and '" + excerpt(n) +
                   "' both give the same thing: keep one of them";
         return false;
       }
@@ -175,8 +175,7 @@ starfields rowfields(const tablelayout& layout, const tablesettings& settings,
     if (cellnumber(text, *n.value)) {
       *n.given = true;
     } else {
-      refusals.push_back(
-          {normalised(layout.header[n.column]), "'" + text.substr(0, 80) + "' is not a number"});
+      refusals.push_back({layout.keys[n.column], "'" + excerpt(text) + "' is not a number"});
     }
   }
   f.unit = layout.unit;

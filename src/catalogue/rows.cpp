@@ -174,11 +174,11 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   for (const refusal& r : reading.refusals) {
     bool told = false;
     for (std::size_t k = 0; k < own && !told; ++k)
-      told = (r.field == "distance" && work.refusals[k].field == layout.header[layout.distance]) ||
+      told = (r.field == "distance" && work.refusals[k].field == layout.keys[layout.distance]) ||
              (r.field == "magnitude" && layout.magnitude >= 0 &&
-              work.refusals[k].field == layout.header[layout.magnitude]) ||
+              work.refusals[k].field == layout.keys[layout.magnitude]) ||
              (r.field == "structure" && layout.structure >= 0 &&
-              work.refusals[k].field == layout.header[layout.structure]);
+              work.refusals[k].field == layout.keys[layout.structure]);
     if (!told) work.refusals.push_back(r);
   }
   if (!work.refusals.empty()) {

@@ -40,16 +40,18 @@ bool readrecord(tablestream& s, tablerecord& r) {
   if (!s.started) {
     s.started = true;
     // A UTF-8 byte-order mark, as spreadsheets save CSV, is not part of the first name.
+    // Only a whole mark is one: bytes that merely begin like it are the table's own. The first
+    // byte that breaks the mark is pushed back (one byte can be, portably), so that a separator
+    // or line end there keeps its meaning; the bytes before it begin the first cell.
     const int a = getc_unlocked(s.fp);
     if (a == 0xef) {
-      const int b = getc_unlocked(s.fp), c = b == 0xbb ? getc_unlocked(s.fp) : EOF;
+      const int b = getc_unlocked(s.fp);
+      const int c = b == 0xbb ? getc_unlocked(s.fp) : EOF;
       if (b != 0xbb || c != 0xbf) {
-        // Not a mark: the bytes are the table's own. Only one byte can be pushed back
-        // portably, so they are kept as the start of the first cell.
-        r.cells.emplace_back();
-        r.cells.back() += static_cast<char>(a);
-        if (b != EOF) r.cells.back() += static_cast<char>(b);
-        if (c != EOF) r.cells.back() += static_cast<char>(c);
+        r.cells.emplace_back(1, static_cast<char>(a));
+        if (b == 0xbb) r.cells.back() += static_cast<char>(b);
+        const int breaking = b == 0xbb ? c : b;
+        if (breaking != EOF) ungetc(breaking, s.fp);
       }
     } else if (a != EOF) {
       ungetc(a, s.fp);
@@ -65,8 +67,17 @@ bool readrecord(tablestream& s, tablerecord& r) {
   if (ch == EOF && r.cells.empty()) return false;
   r.line = s.line;
   if (r.cells.empty()) r.cells.emplace_back();
+  std::size_t bytes = 0;  // of the record so far
   for (;;) {
     std::string& cell = r.cells.back();
+    if (bytes > mostrecordbytes || r.cells.size() > mostcolumns) {
+      s.fault = bytes > mostrecordbytes
+                    ? "a record is longer than 16 MB (16,777,216 bytes), the most a row may "
+                      "hold: the file has no line end where one belongs, or is no table"
+                    : "a record has more than 65,536 columns, the most a table may have";
+      s.faultline = r.line;
+      return false;
+    }
     if (ch == EOF) break;
     if (ch == '\n' || ch == '\r') {
       endline(s, ch);
@@ -104,15 +115,46 @@ bool readrecord(tablestream& s, tablerecord& r) {
           ++s.line;
         }
         cell += static_cast<char>(ch);
+        if (++bytes > mostrecordbytes) break;
       }
+      if (bytes > mostrecordbytes) continue;
       if (ch != separator && ch != '\n' && ch != '\r' && ch != EOF && r.problem.empty())
         r.problem = "text after the closing quote of column " + std::to_string(r.cells.size());
       continue;
     }
     cell += static_cast<char>(ch);
+    ++bytes;
     ch = nextbyte(s);
   }
   return true;
+}
+
+std::string headerproblem(const tablerecord& header) {
+  if (!header.problem.empty()) return "in the header row: " + header.problem;
+  const std::string& first = header.cells.empty() ? std::string() : header.cells[0];
+  const auto starts = [&](const char* mark, std::size_t n) {
+    return first.size() >= n && first.compare(0, n, mark, n) == 0;
+  };
+  const char* encoding = nullptr;
+  if (starts("\xff\xfe\0\0", 4) || starts("\0\0\xfe\xff", 4)) {
+    encoding = "UTF-32";
+  } else if (starts("\xff\xfe", 2) || starts("\xfe\xff", 2)) {
+    encoding = "UTF-16";
+  } else {
+    // Without a mark, the NUL bytes of every ASCII letter tell UTF-16 (one in two) and UTF-32
+    // (three in four); a NUL byte has no place in a UTF-8 table's names.
+    std::size_t bytes = 0, nuls = 0;
+    for (const std::string& cell : header.cells) {
+      bytes += cell.size() + 1;
+      for (const char ch : cell)
+        nuls += ch == '\0';
+    }
+    if (nuls > 0) encoding = nuls * 3 >= bytes * 2 ? "UTF-32" : "UTF-16";
+  }
+  if (encoding == nullptr) return std::string();
+  return std::string("the table is ") + encoding +
+         " text, and tables are read as UTF-8: convert it first (for example with iconv -f " +
+         encoding + " -t UTF-8)";
 }
 
 }  // namespace quelmar

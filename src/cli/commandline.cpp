@@ -110,13 +110,37 @@ int rundialoguewith(options& opts) {
   return rundialogue(report, exports ? writerunoutputs : nullptr, &opts);
 }
 
+// The directory of a normalised path.
+std::string parentof(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A table's reports are named as its rows are read, so a clash with them is refused before any
+// row is: an output of the call that is a .txt file in the report directory could be given the
+// name of a star's report. Prints one line naming it and returns false.
+bool apartfromreports(const options& opts, const std::vector<namedfile>& files) {
+  if (opts.reportdir.empty()) return true;
+  const std::string reports = parentof(placeof(opts.reportdir + "/report.txt").path);
+  for (const namedfile& f : files) {
+    const std::string path = placeof(f.path).path;
+    const bool text = path.size() > 4 && lowercase(path.substr(path.size() - 4)) == ".txt";
+    if (!f.input && text && parentof(path) == reports) {
+      tell("%s lies in the --report-dir %s, where a star's report may take its name",
+           f.what.c_str(), opts.reportdir.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // The table opts.files[0] with the outputs opts asks for.
 int runtable(const options& opts) {
   // A table's reports end in .txt, so only its other outputs can meet the table itself.
   std::vector<namedfile> files = {{opts.files[0], "table " + opts.files[0], true}};
   addexports(opts, true, files);
   files.push_back({refusedcsvpath(opts), "the refused rows' list " + refusedcsvpath(opts), false});
-  if (!outputsapart(files)) return 2;
+  if (!outputsapart(files) || !apartfromreports(opts, files)) return 2;
   return flushed(modeltablefile(opts));
 }
 

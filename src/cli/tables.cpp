@@ -67,11 +67,17 @@ int opentable(const std::string& file, tablefile& table, tablelayout& layout) {
   if (!readrecord(table.stream, header)) {
     if (table.stream.error != 0)
       tell("%s: cannot be read: %s", file.c_str(), std::strerror(table.stream.error));
+    else if (!table.stream.fault.empty())
+      tell("%s:%ld: %s", file.c_str(), table.stream.faultline, table.stream.fault.c_str());
     else
       tell("%s: the table is empty: it needs a header row", file.c_str());
     return 3;
   }
-  std::string message;
+  std::string message = headerproblem(header);
+  if (!message.empty()) {
+    tell("%s:%ld: %s", file.c_str(), header.line, message.c_str());
+    return 3;
+  }
   if (!readheader(header.cells, layout, message)) {
     tell("%s:%ld: %s", file.c_str(), header.line, oneline(message).c_str());
     return 3;
@@ -244,6 +250,12 @@ int finishtable(const std::string& file, const tablefile& table, outputset& outs
     outs.abandon();
     tell("%s: cannot be read: %s; no file was replaced", file.c_str(),
          std::strerror(table.stream.error));
+    return 3;
+  }
+  if (!table.stream.fault.empty()) {
+    outs.abandon();
+    tell("%s:%ld: %s; no file was replaced", file.c_str(), table.stream.faultline,
+         table.stream.fault.c_str());
     return 3;
   }
   if (tally.stopped) {
