@@ -4,11 +4,9 @@
 #include "describe/describe.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -17,6 +15,7 @@
 
 #include "entry/entry.h"
 #include "state/state.h"
+#include "support/support.h"
 
 namespace quelmar {
 namespace {
@@ -326,11 +325,8 @@ TEST(DescribeStar, TheDialogueAndTheBuilderGiveTheSameDescription) {
          f.type = "M9 IV", f.chemistry = chemistrykind::fit, f.fit = "U-238", f.z = 0.01;
        }},
   };
-  char scratch[] = "/tmp/quelmar_describe_XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  char home[4096];
-  ASSERT_NE(getcwd(home, sizeof home), nullptr);
-  ASSERT_EQ(chdir(scratch), 0);  // the dialogue writes its report here
+  scratchdir scratch("quelmar_describe");
+  ASSERT_TRUE(scratch.enter());  // the dialogue writes its report here
   for (const auto& c : cases) {
     const std::string input = std::string(c.answers) + "5\n1\n";
     std::FILE* in = std::tmpfile();
@@ -367,9 +363,7 @@ TEST(DescribeStar, TheDialogueAndTheBuilderGiveTheSameDescription) {
     EXPECT_EQ(given.chem.mu, typed.chem.mu) << c.answers;
     EXPECT_EQ(given.chem.xcno, typed.chem.xcno) << c.answers;
   }
-  ASSERT_EQ(chdir(home), 0);
-  const std::string rm = std::string("rm -rf '") + scratch + "'";
-  ASSERT_EQ(std::system(rm.c_str()), 0);
+  ASSERT_TRUE(scratch.remove());
 }
 
 }  // namespace
