@@ -217,8 +217,10 @@ TEST(DescribeStar, EachFieldAtFaultIsRefusedWithTheRangeItAccepts) {
       {"magnitude not a number", [nan](starfields& f) { f.magnitude = nan; }, "magnitude",
        "magnitude must be a finite number"},
       {"no type", [](starfields& f) { f.hastype = false; }, "type", "type is missing"},
+      // The reason as docs/spectral-types.md gives it for this type.
       {"a type the reader refuses", [](starfields& f) { f.type = "DA2"; }, "type",
-       "spectral type \"DA2\": " + readmktype("DA2").reason},
+       "spectral type \"DA2\": white dwarf type \"DA2\" (D...): only the letters O, B, A, F, G, "
+       "K and M are modelled"},
       {"structure n = 4", [](starfields& f) { f.structure = 4; }, "structure",
        "structure is the polytrope index 3, 1.5 or 3.5"},
       {"unknown preset", [](starfields& f) { f.preset = "population II"; }, "chemistry",
