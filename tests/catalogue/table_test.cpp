@@ -315,4 +315,19 @@ TEST(TableRows, ACellThatIsNoNumberIsTheOneReasonForItsField) {
     EXPECT_EQ(refusedreason(c.header, c.cells), c.reason) << c.cells[0];
 }
 
+// The same holds whatever the header's letter case or blanks, as catalogues write their columns
+// (Plx, V): the reason names the column as the header reader does.
+TEST(TableRows, TheOneReasonHoldsWhateverTheHeadersLetterCase) {
+  const ReasonCase cases[] = {
+      {{"Name", "Plx", "Vmag", "SpType"}, {"A", "abc", "1", "G2V"}, "plx: 'abc' is not a number"},
+      {{"name", " plx ", "vmag", "sptype"}, {"B", "abc", "1", "G2V"}, "plx: 'abc' is not a number"},
+      {{"name", "distance_pc", "V", "type"}, {"C", "10", "dim", "G2V"}, "v: 'dim' is not a number"},
+      {{"name", "Plx", "V", "type"},
+       {"D", "abc", "dim", "G2V"},
+       "plx: 'abc' is not a number; v: 'dim' is not a number"},
+  };
+  for (const ReasonCase& c : cases)
+    EXPECT_EQ(refusedreason(c.header, c.cells), c.reason) << c.cells[0];
+}
+
 }  // namespace
