@@ -268,4 +268,66 @@ TEST(TableRows, NamesComeFromTheNameTheIdOrTheLine) {
   }
 }
 
+// The reason of a refused row, modelled alone with the table's own settings.
+std::string refusedreason(const std::vector<std::string>& header,
+                          const std::vector<std::string>& cells) {
+  tablelayout l;
+  std::string message;
+  if (!quelmar::readheader(header, l, message)) return "header: " + message;
+  tablerecord row;
+  row.line = 2;
+  row.cells = cells;
+  quelmar::rowresult out;
+  quelmar::modelrow(l, quelmar::tablesettings{}, row, *quelmar::makerowworkspace(), out);
+  return out.modelled ? "modelled" : out.reason;
+}
+
+struct ReasonCase {
+  std::vector<std::string> header;
+  std::vector<std::string> cells;
+  std::string reason;
+};
+
+// A cell that is no number is refused by its row's own reading; the description builder then
+// finds that field missing, and the row tells one reason for it, not two. A field no cell
+// refused keeps the builder's reason.
+TEST(TableRows, ACellThatIsNoNumberIsTheOneReasonForItsField) {
+  const std::string dwarf =
+      "type: spectral type \"DA2\": white dwarf type \"DA2\" (D...): only the letters O, B, A, "
+      "F, G, K and M are modelled";
+  const ReasonCase cases[] = {
+      {{"name", "plx", "vmag", "sptype"}, {"A", "abc", "1", "G2V"}, "plx: 'abc' is not a number"},
+      {{"name", "distance_pc", "vmag", "type"},
+       {"B", "10", "dim", "G2V"},
+       "vmag: 'dim' is not a number"},
+      {{"name", "plx", "vmag", "sptype"},
+       {"C", "abc", "dim", "G2V"},
+       "plx: 'abc' is not a number; vmag: 'dim' is not a number"},
+      {{"name", "plx", "vmag", "sptype"},
+       {"D", "abc", "1", "DA2"},
+       "plx: 'abc' is not a number; " + dwarf},
+      {{"name", "plx", "vmag", "sptype"}, {"E", "", "1", "G2V"}, "distance: distance is missing"},
+      {{"name", "plx", "vmag", "sptype"},
+       {"F", "10", "", "G2V"},
+       "magnitude: magnitude is missing"},
+  };
+  for (const ReasonCase& c : cases)
+    EXPECT_EQ(refusedreason(c.header, c.cells), c.reason) << c.cells[0];
+}
+
+// The same holds whatever the header's letter case or blanks, as catalogues write their columns
+// (Plx, V): the reason names the column as the header reader does.
+TEST(TableRows, TheOneReasonHoldsWhateverTheHeadersLetterCase) {
+  const ReasonCase cases[] = {
+      {{"Name", "Plx", "Vmag", "SpType"}, {"A", "abc", "1", "G2V"}, "plx: 'abc' is not a number"},
+      {{"name", " plx ", "vmag", "sptype"}, {"B", "abc", "1", "G2V"}, "plx: 'abc' is not a number"},
+      {{"name", "distance_pc", "V", "type"}, {"C", "10", "dim", "G2V"}, "v: 'dim' is not a number"},
+      {{"name", "Plx", "V", "type"},
+       {"D", "abc", "dim", "G2V"},
+       "plx: 'abc' is not a number; v: 'dim' is not a number"},
+  };
+  for (const ReasonCase& c : cases)
+    EXPECT_EQ(refusedreason(c.header, c.cells), c.reason) << c.cells[0];
+}
+
 }  // namespace

@@ -17,8 +17,12 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "support/support.h"
 
 namespace {
+
+using quelmar::slurp;
+using quelmar::undated;
 
 const std::string examples = std::string(QUELMAR_TEST_DATA) + "/../examples";
 
@@ -27,13 +31,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void spill(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -55,22 +52,16 @@ std::vector<std::string> listing(const std::string& dir) {
 
 // A scratch working directory, removed with everything in it at the end of the test.
 struct Scratch {
-  std::string dir;
-  Scratch() {
-    char name[] = "/tmp/quelmar_cli_XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    dir = name;
-  }
-  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
+  quelmar::scratchdir dir{"quelmar_cli"};
+  std::string path(const std::string& name) const { return dir.path(name); }
 
   // Runs the program in the scratch directory with the arguments (shell words) and input.
   Outcome run(const std::string& args, const std::string& input = "",
               const std::string& outpath = "") const {
     spill(path(".in"), input);
     const std::string out = outpath.empty() ? path(".out") : outpath;
-    const std::string command =
-        "cd '" + dir + "' && '" + QUELMAR_BINARY + "' " + args + " < .in > '" + out + "' 2> .err";
+    const std::string command = "cd '" + dir.path() + "' && '" + QUELMAR_BINARY + "' " + args +
+                                " < .in > '" + out + "' 2> .err";
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -82,15 +73,6 @@ struct Scratch {
     return o;
   }
 };
-
-// A report without its date line (line 2), the only line that differs between two runs.
-std::string undated(const std::string& report) {
-  const std::size_t first = report.find('\n');
-  if (first == std::string::npos) return report;
-  const std::size_t second = report.find('\n', first + 1);
-  if (second == std::string::npos) return report;
-  return report.substr(0, first + 1) + report.substr(second + 1);
-}
 
 // The block of model i of a report: from its "MODEL = i INPUT VARIABLES" heading up to and
 // including the form-feed line that ends it.
@@ -184,7 +166,7 @@ TEST(CommandLine, MistakesNameTheOptionThenTheUsageWithStatusTwo) {
                          "Try 'quelmar --help' for more information.\n")
         << c.args;
     // Nothing was written.
-    EXPECT_EQ(listing(s.dir), std::vector<std::string>{"stars.toml"}) << c.args;
+    EXPECT_EQ(listing(s.dir.path()), std::vector<std::string>{"stars.toml"}) << c.args;
   }
 }
 
@@ -227,7 +209,7 @@ TEST(CommandLine, TheDialogueWritesTheReportAndExportsItIsTold) {
   EXPECT_EQ(b.err, "");
   EXPECT_EQ(replaceall(b.out, "my-sirius.txt", "quelmar.txt"), a.out);
   EXPECT_NE(b.out.find("Report file=my-sirius.txt in QUELMAR's directory. "), std::string::npos);
-  EXPECT_EQ(listing(named.dir),
+  EXPECT_EQ(listing(named.dir.path()),
             (std::vector<std::string>{"my-sirius.txt", "sirius.json", "tables"}));
   EXPECT_EQ(listing(named.path("tables")),
             (std::vector<std::string>{"lightcurve.csv", "models.csv", "profiles.csv"}));
@@ -243,7 +225,7 @@ TEST(CommandLine, TheDialogueWritesTheReportAndExportsItIsTold) {
   const Outcome c = failing.run("--json missing/dir/x.json", sirius);
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err, "quelmar: cannot write missing/dir/x.json: No such file or directory\n");
-  EXPECT_EQ(listing(failing.dir), std::vector<std::string>{"quelmar.txt"});
+  EXPECT_EQ(listing(failing.dir.path()), std::vector<std::string>{"quelmar.txt"});
 }
 
 // A batch's JSON is one compact document: the dialogue's members, and each star's model object
@@ -341,7 +323,7 @@ TEST(StarFiles, OutputsAreTheSameBytesOnAnyNumberOfThreads) {
   for (const char* jobs : {"1", "3", ""}) {
     const std::string j = *jobs != '\0' ? std::string("-j ") + jobs + " " : "";
     const std::string out = "out";
-    std::system(("rm -rf '" + s.path(out) + "'").c_str());
+    ASSERT_TRUE(quelmar::removetree(s.path(out)));
     const Outcome o = s.run(j + "--verbose --report-dir " + out + "/r --json " + out +
                             "/all.json --csv " + out + "/csv many.toml");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -397,7 +379,7 @@ TEST(StarFiles, UnwritableTargetsReplaceNothing) {
     EXPECT_EQ(slurp(s.path("old.json")), "old\n") << c.args;
     EXPECT_EQ(listing(s.path("adir")), std::vector<std::string>{}) << c.args;
     // Nothing but what was there, and the directories --csv and --report-dir make.
-    for (const std::string& name : listing(s.dir))
+    for (const std::string& name : listing(s.dir.path()))
       EXPECT_TRUE(name == "stars.toml" || name == "old.json" || name == "adir" || name == "afile" ||
                   name == "tables" || name == "r")
           << name << " after " << c.args;
@@ -441,7 +423,53 @@ TEST(StarFiles, ErrorsOfEveryFileAreToldAndNothingIsWritten) {
             "bad.toml:5:8: spectral type \"A1 Q\": cannot read \"Q\" in \"A1 Q\"\n"
             "missing.toml: cannot be read: No such file or directory\n"
             "quelmar: 3 errors in star files; nothing was modelled\n");
-  EXPECT_EQ(listing(s.dir), (std::vector<std::string>{"bad.toml", "good.toml"}));
+  EXPECT_EQ(listing(s.dir.path()), (std::vector<std::string>{"bad.toml", "good.toml"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C in the middle of a batch removes every temporary the batch has made (reports, JSON,
+// CSV) and ends the program as the signal does: no TARGET.XXXXXX is left behind, and no target
+// is half-written.
+TEST(StarFiles, ATerminatingSignalLeavesNoTemporaryBehind) {
+  for (const int signum : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signum);
+    Scratch s;
+    std::string text;
+    for (int i = 0; i < 4000; ++i) {
+      text += "[[star]]\nname = \"Star_" + std::to_string(i) + "\"\n";
+      text += "distance = { light-years = " + std::to_string(10 + i) + " }\n";
+      text += "magnitude = 1.5\ntype = \"B8 V\"\nstructure = 3\n";
+      text += "chemistry = { fit = \"metals\", Z = 0.02 }\n\n";
+    }
+    spill(s.path("many.toml"), text);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(s.dir.c_str()) != 0) _exit(126);
+      if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+      execl(QUELMAR_BINARY, QUELMAR_BINARY, "-j", "2", "--report-dir", "out", "--json", "all.json",
+            "--csv", "csv", "many.toml", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The signal comes once the batch has reports on the way.
+    bool started = false;
+    for (int wait = 0; wait < 3000 && !started; ++wait) {
+      started = listing(s.path("out")).size() >= 3;
+      if (!started) usleep(2000);
+    }
+    kill(child, signum);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started) << "no temporary appeared before the batch ended";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended before the signal: status " << status;
+    EXPECT_EQ(WTERMSIG(status), signum);
+    EXPECT_EQ(listing(s.path("out")), std::vector<std::string>{});
+    EXPECT_EQ(listing(s.path("csv")), std::vector<std::string>{});
+    EXPECT_EQ(listing(s.dir.path()), (std::vector<std::string>{"csv", "many.toml", "out"}));
+  }
 }
 
 }  // namespace

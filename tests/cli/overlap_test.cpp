@@ -9,20 +9,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/support.h"
+
 namespace {
 
-const std::string examples = std::string(QUELMAR_TEST_DATA) + "/../examples";
+using quelmar::slurp;
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+const std::string examples = std::string(QUELMAR_TEST_DATA) + "/../examples";
 
 std::vector<std::string> listing(const std::string& dir) {
   std::vector<std::string> names;
@@ -43,9 +39,8 @@ const char onestar[] =
 const char onerow[] = "name,distance_pc,vmag,sptype\nSirius,2.64,-1.46,A1V\n";
 
 TEST(Overlap, OutputsThatWouldReplaceAnInputOrOneAnotherAreRefused) {
-  char name[] = "/tmp/quelmar_overlap_XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::string dir = name;
+  const quelmar::scratchdir scratch("quelmar_overlap");
+  const std::string& dir = scratch.path();
   std::ofstream(dir + "/in.toml") << onestar;
   std::ofstream(dir + "/in.csv") << onerow;
   ASSERT_EQ(symlink("in.toml", (dir + "/link.toml").c_str()), 0);
@@ -98,7 +93,6 @@ TEST(Overlap, OutputsThatWouldReplaceAnInputOrOneAnotherAreRefused) {
   EXPECT_EQ(listing(dir + "/d"),
             (std::vector<std::string>{"Sirius-2.txt", "Sirius.txt", "all.json", "t"}));
   std::remove((dir + ".err").c_str());
-  ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -16,22 +16,18 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "support/support.h"
 
 namespace {
 
 using nlohmann::json;
+using quelmar::slurp;
+using quelmar::undated;
 
 struct Outcome {
   int status;
   std::string err;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The names in directory dir, sorted.
 std::vector<std::string> files(const std::string& dir) {
@@ -53,21 +49,15 @@ bool exists(const std::string& path) {
 
 // A scratch directory, removed with everything in it at the end of the test.
 struct Scratch {
-  std::string dir;
-  Scratch() {
-    char name[] = "/tmp/quelmar_tables_XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    dir = name;
-  }
-  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
+  quelmar::scratchdir dir{"quelmar_tables"};
+  std::string path(const std::string& name) const { return dir.path(name); }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
   }
   // Runs the program in the directory with the arguments (shell words).
   Outcome run(const std::string& args) const {
-    const std::string command =
-        "cd '" + dir + "' && '" + QUELMAR_BINARY + "' " + args + " < /dev/null > .out 2> .err";
+    const std::string command = "cd '" + dir.path() + "' && '" + QUELMAR_BINARY + "' " + args +
+                                " < /dev/null > .out 2> .err";
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -75,14 +65,6 @@ struct Scratch {
     return o;
   }
 };
-
-// A report without its date line (line 2).
-std::string undated(const std::string& report) {
-  const std::size_t first = report.find('\n');
-  const std::size_t second = first == std::string::npos ? first : report.find('\n', first + 1);
-  if (second == std::string::npos) return report;
-  return report.substr(0, first + 1) + report.substr(second + 1);
-}
 
 // The records of a CSV file, read by the table reader.
 std::vector<std::vector<std::string>> records(const std::string& path) {
@@ -280,7 +262,7 @@ TEST(Tables, StatusesOfACompleteAPartialAndAStoppedCall) {
   s.write("many.csv", many);
   EXPECT_EQ(s.run("-j 4 --report-dir rd --on-error=stop many.csv").status, 3);
   EXPECT_EQ(files(s.path("rd")), std::vector<std::string>{});
-  EXPECT_EQ(files(s.dir),
+  EXPECT_EQ(files(s.dir.path()),
             (std::vector<std::string>{".err", ".out", "all.json", "cat.csv", "good.csv", "many.csv",
                                       "old.json", "rd", "refused.csv"}));
   const Outcome missing = s.run("--json x.json nowhere.csv");

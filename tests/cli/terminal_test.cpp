@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
+
+#include "support/support.h"
 
 namespace {
 
@@ -61,10 +62,9 @@ struct Terminal {
 };
 
 TEST(Terminal, TheUpArrowRepeatsThePreviousAnswer) {
-  char dir[] = "/tmp/quelmar_terminal_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const quelmar::scratchdir dir("quelmar_terminal");
   {
-    Terminal t(dir);
+    Terminal t(dir.path());
     ASSERT_GT(t.pid, 0);
     const std::string prompt = "4 to view spectral-type vs. temp.: ";
     ASSERT_TRUE(t.waitfor(prompt)) << t.seen;
@@ -85,7 +85,6 @@ TEST(Terminal, TheUpArrowRepeatsThePreviousAnswer) {
     EXPECT_EQ(t.seen.find("^[[A"), std::string::npos) << t.seen;
     EXPECT_EQ(t.status(), 0);
   }
-  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #   session: file: -line of A / +line of B
 # and exits 1 when any session differs.
 set -u
+source "$(dirname "$0")/../support/undated.sh"
 if [ "${1:-}" = --one ]; then
   # One session: --one ENGINE_A ENGINE_B SESSION, prints its differences.
   a=$2 b=$3 session=$4
@@ -18,7 +19,7 @@ if [ "${1:-}" = --one ]; then
     engine=$a
     [ $side = b ] && engine=$b
     (cd "$work/$side" && $engine < "$session" > stdout 2> stderr; echo $? > status)
-    [ -f "$work/$side/quelmar.txt" ] && sed '2d' "$work/$side/quelmar.txt" > "$work/$side/report"
+    [ -f "$work/$side/quelmar.txt" ] && undated "$work/$side/quelmar.txt" > "$work/$side/report"
   done
   name=$(basename "$session")
   for file in stdout status report; do

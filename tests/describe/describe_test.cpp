@@ -4,11 +4,9 @@
 #include "describe/describe.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -17,6 +15,7 @@
 
 #include "entry/entry.h"
 #include "state/state.h"
+#include "support/support.h"
 
 namespace quelmar {
 namespace {
@@ -218,8 +217,10 @@ TEST(DescribeStar, EachFieldAtFaultIsRefusedWithTheRangeItAccepts) {
       {"magnitude not a number", [nan](starfields& f) { f.magnitude = nan; }, "magnitude",
        "magnitude must be a finite number"},
       {"no type", [](starfields& f) { f.hastype = false; }, "type", "type is missing"},
+      // The reason as docs/spectral-types.md gives it for this type.
       {"a type the reader refuses", [](starfields& f) { f.type = "DA2"; }, "type",
-       "spectral type \"DA2\": " + readmktype("DA2").reason},
+       "spectral type \"DA2\": white dwarf type \"DA2\" (D...): only the letters O, B, A, F, G, "
+       "K and M are modelled"},
       {"structure n = 4", [](starfields& f) { f.structure = 4; }, "structure",
        "structure is the polytrope index 3, 1.5 or 3.5"},
       {"unknown preset", [](starfields& f) { f.preset = "population II"; }, "chemistry",
@@ -326,11 +327,8 @@ TEST(DescribeStar, TheDialogueAndTheBuilderGiveTheSameDescription) {
          f.type = "M9 IV", f.chemistry = chemistrykind::fit, f.fit = "U-238", f.z = 0.01;
        }},
   };
-  char scratch[] = "/tmp/quelmar_describe_XXXXXX";
-  ASSERT_NE(mkdtemp(scratch), nullptr);
-  char home[4096];
-  ASSERT_NE(getcwd(home, sizeof home), nullptr);
-  ASSERT_EQ(chdir(scratch), 0);  // the dialogue writes its report here
+  scratchdir scratch("quelmar_describe");
+  ASSERT_TRUE(scratch.enter());  // the dialogue writes its report here
   for (const auto& c : cases) {
     const std::string input = std::string(c.answers) + "5\n1\n";
     std::FILE* in = std::tmpfile();
@@ -367,9 +365,7 @@ TEST(DescribeStar, TheDialogueAndTheBuilderGiveTheSameDescription) {
     EXPECT_EQ(given.chem.mu, typed.chem.mu) << c.answers;
     EXPECT_EQ(given.chem.xcno, typed.chem.xcno) << c.answers;
   }
-  ASSERT_EQ(chdir(home), 0);
-  const std::string rm = std::string("rm -rf '") + scratch + "'";
-  ASSERT_EQ(std::system(rm.c_str()), 0);
+  ASSERT_TRUE(scratch.remove());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 # exists, the report quelmar.txt with its date line (line 2) left out.
 # With UPDATE=1 it rewrites the expected files from what the program printed.
 set -u
+source "$(dirname "$0")/../support/undated.sh"
 bin=$(realpath "$1")
 case=$(realpath -m "$2")
 work=$(mktemp -d)
@@ -16,7 +17,7 @@ expected_status=0
 if [ "${UPDATE:-0}" = 1 ]; then
   cp "$work/stdout" "$case.out"
   [ "$status" = 0 ] && rm -f "$case.status" || echo "$status" > "$case.status"
-  if [ -f "$work/quelmar.txt" ]; then sed '2d' "$work/quelmar.txt" > "$case.report"; fi
+  if [ -f "$work/quelmar.txt" ]; then undated "$work/quelmar.txt" > "$case.report"; fi
   exit 0
 fi
 fail=0
@@ -34,9 +35,9 @@ if [ -f "$case.report" ]; then
   if [ ! -f "$work/quelmar.txt" ]; then
     echo "no report written"
     fail=1
-  elif ! sed '2d' "$work/quelmar.txt" | cmp -s - "$case.report"; then
+  elif ! undated "$work/quelmar.txt" | cmp -s - "$case.report"; then
     echo "report differs from $case.report:"
-    sed '2d' "$work/quelmar.txt" | diff -a "$case.report" - | head -40
+    undated "$work/quelmar.txt" | diff -a "$case.report" - | head -40
     fail=1
   fi
 fi

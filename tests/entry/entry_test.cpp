@@ -8,13 +8,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "entry/questions.h"
 #include "state/state.h"
+#include "support/support.h"
 
 namespace quelmar {
 namespace {
@@ -44,18 +44,10 @@ class EntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     startsession(s, stdin, stdout);
-    char tmpl[] = "/tmp/quelmar_entry_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    scratch = tmpl;
-    ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    ASSERT_EQ(chdir(scratch.c_str()), 0);
+    ASSERT_TRUE(scratch.enter());
   }
 
-  void TearDown() override {
-    ASSERT_EQ(chdir(home), 0);
-    const std::string rm = "rm -rf '" + scratch + "'";
-    ASSERT_EQ(std::system(rm.c_str()), 0);
-  }
+  void TearDown() override { ASSERT_TRUE(scratch.remove()); }
 
   EntryEnd run(const std::string& input) {
     std::FILE* in = std::tmpfile();
@@ -99,8 +91,7 @@ class EntryTest : public ::testing::Test {
 
   session s;
   std::string transcript;
-  std::string scratch;
-  char home[4096];
+  scratchdir scratch{"quelmar_entry"};
 };
 
 struct DistanceCase {
@@ -623,14 +614,8 @@ TEST_F(EntryTest, ASecondRunWithFewerModelsCoversOnlyItsOwn) {
   EXPECT_EQ(entered(1).starform, 0);
   EXPECT_TRUE(says("\nModel=0, Starname=Again."));
   EXPECT_FALSE(says("Starname=Second"));
-  std::FILE* f = std::fopen("quelmar.txt", "rb");
-  ASSERT_NE(f, nullptr);
-  std::string report;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    report.append(buf, n);
-  std::fclose(f);
+  const std::string report = slurp("quelmar.txt");
+  ASSERT_FALSE(report.empty());
   EXPECT_NE(report.find("1 models processed in this run, 0-0.\n"), std::string::npos);
   EXPECT_NE(report.find("Again"), std::string::npos);
   EXPECT_EQ(report.find("Second"), std::string::npos);

@@ -5,7 +5,6 @@
 #include "export/export.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -23,6 +22,7 @@
 
 #include "entry/entry.h"
 #include "shell/shell.h"
+#include "support/support.h"
 
 namespace quelmar {
 namespace {
@@ -76,25 +76,11 @@ struct recordedrun {
   std::string report;
 };
 
-std::string readfile(const std::string& path) {
-  std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return text;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
 // Runs the whole program on the answers of src in a scratch directory, where its report goes.
 std::unique_ptr<recordedrun> runsource(const source& src) {
   const std::string top = std::string(QUELMAR_TEST_DATA) + "/../";
-  char dir[] = "/tmp/quelmar-export-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return nullptr;
-  char here[4096];
-  if (getcwd(here, sizeof here) == nullptr || chdir(dir) != 0) return nullptr;
+  scratchdir dir("quelmar-export");
+  if (!dir.enter()) return nullptr;
   std::FILE* in = std::fopen((top + src.answers).c_str(), "r");
   std::FILE* out = std::fopen("/dev/null", "w");
   auto s = std::make_unique<session>();
@@ -104,13 +90,12 @@ std::unique_ptr<recordedrun> runsource(const source& src) {
     startsession(*s, in, out);
     status = runsession(*s);
     rec->r = s->current;
-    rec->report = readfile("quelmar.txt");
+    rec->report = slurp("quelmar.txt");
   }
   if (in != nullptr) std::fclose(in);
   if (out != nullptr) std::fclose(out);
-  std::remove("quelmar.txt");
-  if (chdir(here) != 0 || rmdir(dir) != 0 || status != 0 || rec->report.empty()) return nullptr;
-  if (src.recorded != nullptr) rec->report = readfile(top + src.recorded);
+  if (!dir.remove() || status != 0 || rec->report.empty()) return nullptr;
+  if (src.recorded != nullptr) rec->report = slurp(top + src.recorded);
   if (rec->report.empty()) return nullptr;
   return rec;
 }
@@ -1141,7 +1126,7 @@ void keysof(const json& o, std::set<std::string>& out) {
 }
 
 TEST(JsonDocumentation, NamesEveryKeyAndShowsTheProgramsOwnOutput) {
-  const std::string doc = readfile(std::string(QUELMAR_TEST_DATA) + "/../docs/json.md");
+  const std::string doc = slurp(std::string(QUELMAR_TEST_DATA) + "/../docs/json.md");
   ASSERT_FALSE(doc.empty());
   std::set<std::string> keys;
   for (const auto& rec : recordedruns()) {
@@ -1171,7 +1156,7 @@ TEST(JsonDocumentation, NamesEveryKeyAndShowsTheProgramsOwnOutput) {
 // each with a unit cell and a meaning: a column added, renamed or dropped without the
 // dictionary fails here.
 TEST(JsonDocumentation, TheColumnDictionaryListsEveryModelsColumnInOrder) {
-  const std::string doc = readfile(std::string(QUELMAR_TEST_DATA) + "/../docs/json.md");
+  const std::string doc = slurp(std::string(QUELMAR_TEST_DATA) + "/../docs/json.md");
   const std::size_t from = doc.find("### The columns of `models.csv`");
   ASSERT_NE(from, std::string::npos);
   const std::size_t to = doc.find("\n## ", from);

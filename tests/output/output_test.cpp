@@ -14,19 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/support.h"
+
 namespace quelmar {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void spill(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -48,17 +42,11 @@ std::vector<std::string> entries(const std::string& dir) {
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    std::strcpy(scratch, "/tmp/quelmar_output_XXXXXX");
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    ASSERT_EQ(chdir(scratch), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(scratch.enter()); }
   void TearDown() override {
     for (const int fd : locks)
       close(fd);
-    ASSERT_EQ(chdir(home), 0);
-    ASSERT_EQ(std::system((std::string("rm -rf '") + scratch + "'").c_str()), 0);
+    ASSERT_TRUE(scratch.remove());
   }
   // Creates path and holds its lock, as a running writer does.
   void holdlocked(const std::string& path) {
@@ -68,8 +56,7 @@ class OutputTest : public ::testing::Test {
     locks.push_back(fd);
   }
 
-  char home[4096];
-  char scratch[64];
+  scratchdir scratch{"quelmar_output"};
   std::vector<int> locks;
 };
 
@@ -249,7 +236,7 @@ TEST_F(OutputTest, PathsToOneFileAreOnePlace) {
   ASSERT_EQ(link("a.toml", "hard.toml"), 0);
   ASSERT_EQ(symlink("a.toml", "soft.toml"), 0);
   ASSERT_EQ(symlink("d", "dlink"), 0);
-  const std::string here = scratch;
+  const std::string here = scratch.path();
   const struct {
     const char* a;
     const char* b;

@@ -4,7 +4,6 @@
 // independent source fixed. The recordings must keep reaching every structure of the dialogue,
 // a fitted molecular weight, a progenitor, a white dwarf and a failing uniform core.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "report/report.h"
 #include "shell/shell.h"
 #include "state/state.h"
+#include "support/support.h"
 
 #ifndef QUELMAR_TEST_DATA
 #define QUELMAR_TEST_DATA "tests"
@@ -30,26 +30,6 @@ const char* const recordedcases[] = {
     "entry_second_run", "entry_sirius", "entry_stop_model1", "entry_sun",  "entry_three_models",
     "report_optimised", "report_rigel", "report_sirius",     "report_sun",
 };
-
-std::string readfile(const std::string& path) {
-  std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return text;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text.append(buf, n);
-  std::fclose(f);
-  return text;
-}
-
-// A text without its second line (the report's date line).
-std::string withoutdateline(const std::string& text) {
-  const std::size_t first = text.find('\n');
-  if (first == std::string::npos) return text;
-  const std::size_t second = text.find('\n', first + 1);
-  return text.substr(0, first + 1) + (second == std::string::npos ? "" : text.substr(second + 1));
-}
 
 // Text written to a memory stream by write(fp).
 template <typename Write>
@@ -74,10 +54,8 @@ struct recordedsession {
 // Runs the answers of a case in a scratch directory, where its report goes.
 std::unique_ptr<recordedsession> runcase(const std::string& answers) {
   auto rec = std::make_unique<recordedsession>();
-  char dir[] = "/tmp/quelmar-recorded-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return nullptr;
-  char here[4096];
-  if (getcwd(here, sizeof here) == nullptr || chdir(dir) != 0) return nullptr;
+  scratchdir dir("quelmar-recorded");
+  if (!dir.enter()) return nullptr;
   std::FILE* in = std::fopen(answers.c_str(), "r");
   if (in != nullptr) {
     auto s = std::make_unique<session>();
@@ -88,8 +66,7 @@ std::unique_ptr<recordedsession> runcase(const std::string& answers) {
     rec->computed = s->current;
     std::fclose(in);
   }
-  std::remove("quelmar.txt");
-  if (chdir(here) != 0 || rmdir(dir) != 0 || in == nullptr) return nullptr;
+  if (!dir.remove() || in == nullptr) return nullptr;
   return rec;
 }
 
@@ -102,8 +79,8 @@ TEST(RecordedSessions, TheComputedRunsPrintTheRecordedDigits) {
     const std::unique_ptr<recordedsession> rec = runcase(base + ".in");
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->status, 0);
-    const std::string transcript = readfile(base + ".out");
-    const std::string report = readfile(base + ".report");
+    const std::string transcript = slurp(base + ".out");
+    const std::string report = slurp(base + ".report");
     ASSERT_FALSE(transcript.empty());
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(rec->console, transcript);
@@ -117,7 +94,7 @@ TEST(RecordedSessions, TheComputedRunsPrintTheRecordedDigits) {
     });
     EXPECT_NE(transcript.find(listing), std::string::npos) << listing;
     const std::string written = printed([&](std::FILE* out) { writereport(out, r); });
-    EXPECT_EQ(withoutdateline(written), report);
+    EXPECT_EQ(undated(written), report);
 
     for (int j = 0; j < r.count; ++j) {
       const model& m = r.models[j];

@@ -34,7 +34,7 @@ TEST_F(Conversing, EveryQuestionIsShownBeforeItsAnswerIsAwaited) {
       {"Enter 1 for new run:", "1"},
       {"4 to view spectral-type vs. temp.: ", "3"},
   };
-  Conversation user(scratch);
+  Conversation user(scratch.path());
   for (const auto& [prompt, answer] : steps) {
     ASSERT_TRUE(user.expect(prompt))
         << "never shown: " << prompt << "\nlast printed: "
@@ -43,7 +43,7 @@ TEST_F(Conversing, EveryQuestionIsShownBeforeItsAnswerIsAwaited) {
   }
   EXPECT_EQ(user.finish(), 0);
   EXPECT_TRUE(endswith(user.printed, "Entered 3\nExit QUELMAR.\n"));
-  EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+  EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
 }
 
 }  // namespace

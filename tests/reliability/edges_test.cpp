@@ -143,7 +143,7 @@ TEST_F(Edges, SignalWhileTheReportIsWrittenLeavesNoTemporary) {
     EXPECT_FALSE(e.exited);
     EXPECT_EQ(e.signal, signum);
     EXPECT_EQ(entriesof("."), Names{"quelmar.txt"});
-    EXPECT_EQ(fileof("quelmar.txt"), previous);
+    EXPECT_EQ(slurp("quelmar.txt"), previous);
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(Edges, SignalIgnoredAtStartStaysIgnored) {
   EXPECT_EQ(e.status, 1);
   EXPECT_TRUE(contains(e.out, refused(ENOSPC)));
   EXPECT_EQ(entriesof("."), Names{"quelmar.txt"});
-  EXPECT_EQ(fileof("quelmar.txt"), previous);
+  EXPECT_EQ(slurp("quelmar.txt"), previous);
 }
 
 // SIGKILL cannot be caught: its temporary stays, and the next report removes it. A temporary
@@ -175,7 +175,7 @@ TEST_F(Edges, NextReportRemovesTheTemporaryOfAKilledRun) {
   EXPECT_EQ(left[0], "quelmar.txt");
   const std::string stale = left[1];
   EXPECT_EQ(stale.size(), std::string("quelmar.txt.XXXXXX.tmp").size()) << stale;
-  EXPECT_EQ(fileof(stale.c_str()).size(), 1000u);
+  EXPECT_EQ(slurp(stale.c_str()).size(), 1000u);
 
   // A temporary being written by another run, which holds its lock.
   const char held[] = "quelmar.txt.Held01.tmp";
@@ -197,9 +197,9 @@ TEST_F(Edges, NextReportRemovesTheTemporaryOfAKilledRun) {
   expected.push_back("quelmar.txt");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entriesof("."), expected);
-  EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+  EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
   for (const std::string& name : lookalikes)
-    EXPECT_EQ(fileof(name), previous) << name;
+    EXPECT_EQ(slurp(name), previous) << name;
 }
 
 // A file-size limit is a write that fails: the program says so, keeps the earlier report and
@@ -218,7 +218,7 @@ TEST_F(Edges, FileSizeLimitIsAnOrdinaryWriteFailure) {
   EXPECT_TRUE(contains(e.out, refused(EFBIG)));
   EXPECT_TRUE(endswith(e.out, "temp.: Entered 3\nExit QUELMAR.\n"));
   EXPECT_EQ(entriesof("."), Names{"quelmar.txt"});
-  EXPECT_EQ(fileof("quelmar.txt"), previous);
+  EXPECT_EQ(slurp("quelmar.txt"), previous);
 }
 
 // With SIGPIPE at its default, as in a shell pipeline whose reader has gone, the program still
@@ -235,7 +235,7 @@ TEST_F(Edges, ClosedPipeWithSigpipeAtItsDefault) {
   EXPECT_EQ(e.status, 1);
   EXPECT_EQ(e.err, "quelmar: error writing standard output\n");
   EXPECT_EQ(entriesof("."), Names{"quelmar.txt"});
-  EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+  EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
 }
 
 // The new report keeps the permission bits of the one it replaces; a new one gets 0666 less the
@@ -261,7 +261,7 @@ TEST_F(Edges, ReportKeepsTheModeOfTheFileItReplaces) {
       return execprogram();
     });
     EXPECT_EQ(e.status, 0);
-    EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+    EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
     EXPECT_EQ(modeof("quelmar.txt"), c.after);
   }
 }
@@ -274,7 +274,7 @@ TEST_F(Edges, ReadOnlyReportIsNotReplaced) {
   ASSERT_EQ(chmod("quelmar.txt", 0444), 0);
   const bool root = geteuid() == 0;
   if (root) {
-    ASSERT_EQ(chown(scratch, 65534, 65534), 0);
+    ASSERT_EQ(chown(scratch.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown("quelmar.txt", 65534, 65534), 0);
   }
   const Ended e = runchild(sunsession, [root] {
@@ -287,14 +287,14 @@ TEST_F(Edges, ReadOnlyReportIsNotReplaced) {
   EXPECT_TRUE(contains(e.out, refused(EACCES)));
   EXPECT_FALSE(contains(e.out, written));
   EXPECT_EQ(entriesof("."), Names{"quelmar.txt"});
-  EXPECT_EQ(fileof("quelmar.txt"), previous);
+  EXPECT_EQ(slurp("quelmar.txt"), previous);
   EXPECT_EQ(modeof("quelmar.txt"), 0444u);
 
   if (!root) GTEST_SKIP() << "not root: the privileged case is not tried";
   const Ended asroot = runchild(sunsession, execprogram);
   EXPECT_EQ(asroot.status, 0);
   EXPECT_TRUE(contains(asroot.out, written));
-  EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+  EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
   EXPECT_EQ(modeof("quelmar.txt"), 0444u);
   // It stays nobody's, so that nobody's next run is not refused a report that root rewrote.
   struct stat st;
@@ -311,7 +311,7 @@ TEST_F(Edges, ExamplesWithAByteOrderMarkRunAsWithout) {
     if (!endswith(name, ".txt")) continue;
     ++examples;
     SCOPED_TRACE(name);
-    const std::string answers = fileof(dir + name);
+    const std::string answers = slurp(dir + name);
     const Session plain = runsession(answers);
     const Session marked = runsession("\xEF\xBB\xBF" + answers);
     EXPECT_EQ(marked.status, plain.status);
@@ -341,7 +341,7 @@ TEST_F(Edges, NamesReachConsoleAndReportCleanAndWhole) {
     EXPECT_EQ(s.status, 0);
     EXPECT_TRUE(contains(s.out, "Entered starname = " + c.stored + ".\n"));
     EXPECT_EQ(std::string(s.record.models[0].in.sp.starname), c.stored);
-    const std::string report = fileof("quelmar.txt");
+    const std::string report = slurp("quelmar.txt");
     EXPECT_TRUE(contains(report, "Starname = " + c.stored + ".\n"));
     EXPECT_FALSE(contains(s.out + report, "\x1b"));
   }

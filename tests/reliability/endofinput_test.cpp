@@ -25,7 +25,7 @@ class EndOfInput : public ScratchTest {
     writefile("quelmar.txt", previous);
   }
   ProcessRun run(const std::string& input, Stdin mode = Stdin::pipe) {
-    ProcessRun r = runprogram(input, scratch, mode);
+    ProcessRun r = runprogram(input, scratch.path(), mode);
     EXPECT_FALSE(r.timedout) << "still running at the deadline";
     EXPECT_LT(r.seconds, 10.0);
     EXPECT_EQ(r.err, "");
@@ -50,7 +50,7 @@ TEST_F(EndOfInput, AtTheMainMenuEndsTheProgramWithStatusZero) {
       EXPECT_TRUE(endswith(r.out, menuend)) << name;
     }
     EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(fileof("quelmar.txt"), previous) << name;
+    EXPECT_EQ(slurp("quelmar.txt"), previous) << name;
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(EndOfInput, AtADialogueQuestionEndsTheProgramWithStatusOne) {
     }
     EXPECT_FALSE(contains(r.out, "Report file")) << c.input;
     EXPECT_EQ(entriesof("."), std::vector<std::string>{"quelmar.txt"}) << c.input;
-    EXPECT_EQ(fileof("quelmar.txt"), previous) << c.input;
+    EXPECT_EQ(slurp("quelmar.txt"), previous) << c.input;
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(EndOfInput, AtAPauseCountsAsAnswered) {
                              std::string(banner)))
         << c.prompt;
     EXPECT_TRUE(endswith(r.out, menuend)) << c.prompt;
-    EXPECT_TRUE(completereport(fileof("quelmar.txt"), c.models)) << c.prompt;
+    EXPECT_TRUE(completereport(slurp("quelmar.txt"), c.models)) << c.prompt;
   }
 }
 

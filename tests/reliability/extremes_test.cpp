@@ -35,7 +35,7 @@ class Extremes : public ScratchTest {
     EXPECT_EQ(s.status, 0) << what;
     EXPECT_TRUE(contains(s.out, "Report file=quelmar.txt in QUELMAR's directory. ")) << what;
     EXPECT_TRUE(endswith(s.out, "temp.: Entered 3\nExit QUELMAR.\n")) << what;
-    report = fileof("quelmar.txt");
+    report = slurp("quelmar.txt");
     EXPECT_TRUE(completereport(report, 1)) << what;
     EXPECT_EQ(entriesof("."), std::vector<std::string>{"quelmar.txt"}) << what;
     return s;

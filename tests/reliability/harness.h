@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "report/report.h"
 #include "shell/shell.h"
 #include "state/state.h"
+#include "support/support.h"
 
 namespace quelmar {
 
@@ -69,11 +69,6 @@ inline bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-inline std::string fileof(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline void writefile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out << content;
@@ -90,15 +85,6 @@ inline std::vector<std::string> entriesof(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// The report without its date line (line 2), which is the only line that changes between runs.
-inline std::string withoutdate(const std::string& report) {
-  const std::size_t first = report.find('\n');
-  if (first == std::string::npos) return report;
-  const std::size_t second = report.find('\n', first + 1);
-  if (second == std::string::npos) return report.substr(0, first + 1);
-  return report.substr(0, first + 1) + report.substr(second + 1);
 }
 
 // A complete report of `models` models: it names that count and every model block ends with its
@@ -119,22 +105,10 @@ inline ::testing::AssertionResult completereport(const std::string& report, int 
 // Every test runs in a fresh scratch working directory, removed afterwards.
 class ScratchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    std::strcpy(scratch, "/tmp/quelmar-reliability-XXXXXX");
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    ASSERT_EQ(chdir(scratch), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(home), 0);
-    // A test may have left the directory read-only.
-    chmod(scratch, 0700);
-    const std::string cleanup = std::string("rm -rf '") + scratch + "'";
-    ASSERT_EQ(std::system(cleanup.c_str()), 0);
-  }
+  void SetUp() override { ASSERT_TRUE(scratch.enter()); }
+  void TearDown() override { ASSERT_TRUE(scratch.remove()); }
 
-  char home[4096];
-  char scratch[64];
+  scratchdir scratch{"quelmar-reliability"};
 };
 
 // Where the child's standard input comes from and its standard output goes.

@@ -92,7 +92,7 @@ ChildRun runwithfault(const std::function<std::string()>& setup, const std::stri
     sendstring(channel[1], std::to_string(s.status));
     sendstring(channel[1], s.out);
     sendstring(channel[1], entries);
-    sendstring(channel[1], isdirectory ? "" : fileof("quelmar.txt"));
+    sendstring(channel[1], isdirectory ? "" : slurp("quelmar.txt"));
     sendstring(channel[1], isdirectory ? "directory" : "");
     _exit(0);
   }
@@ -137,12 +137,12 @@ TEST_F(ReportFault, WorkingDirectoryWithoutWritePermission) {
   const ChildRun run = runwithfault(
       [this] {
         // Root may write anywhere, so the child gives up root first.
-        chmod(scratch, 0755);
+        chmod(scratch.c_str(), 0755);
         if (geteuid() == 0) {
           if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             return std::string("cannot drop privileges to nobody");
         } else {
-          chmod(scratch, 0555);
+          chmod(scratch.c_str(), 0555);
         }
         if (access(".", W_OK) == 0) return std::string("the directory stays writable");
         return std::string();
@@ -160,7 +160,7 @@ TEST_F(ReportFault, DirectoryInTheReportsPlace) {
   expectrefused(run, EISDIR, {"quelmar.txt"});
   EXPECT_TRUE(run.reportisdirectory);
   EXPECT_EQ(entriesof("quelmar.txt"), std::vector<std::string>{"kept"});
-  EXPECT_EQ(fileof("quelmar.txt/kept"), previous);
+  EXPECT_EQ(slurp("quelmar.txt/kept"), previous);
 }
 
 // A file system too small for the report: the write runs out of space part-way. Needs a private
@@ -172,9 +172,9 @@ TEST_F(ReportFault, FileSystemFullPartWay) {
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
           return std::string("cannot make the mounts private: ") + strerror(errno);
         // Two pages: one for the earlier report, one for the new report's first bytes.
-        if (mount("tmpfs", scratch, "tmpfs", 0, "size=8k,mode=0700") != 0)
+        if (mount("tmpfs", scratch.c_str(), "tmpfs", 0, "size=8k,mode=0700") != 0)
           return std::string("cannot mount a small tmpfs: ") + strerror(errno);
-        if (chdir(scratch) != 0) return std::string("cannot enter the tmpfs");
+        if (chdir(scratch.c_str()) != 0) return std::string("cannot enter the tmpfs");
         writefile("quelmar.txt", previous);
         return std::string();
       },
@@ -213,7 +213,7 @@ TEST_F(ReportFault, WriteThatFailsPartWay) {
       runwithfault([] { return std::string(); }, sunsession, reportfault{size, ENOSPC});
   EXPECT_EQ(whole.session.status, 0);
   EXPECT_TRUE(contains(whole.session.out, "Report file=quelmar.txt in QUELMAR's directory. "));
-  EXPECT_EQ(withoutdate(whole.report), withoutdate(clean.report));
+  EXPECT_EQ(undated(whole.report), undated(clean.report));
 }
 
 // A fault planted in one session's report file layer is that session's alone: a session that
@@ -221,13 +221,13 @@ TEST_F(ReportFault, WriteThatFailsPartWay) {
 TEST_F(ReportFault, AFaultStaysWithItsSession) {
   writefile("quelmar.txt", previous);
   const Session faulty = runsession(sunsession, reportfault{0, EIO});
-  expectrefused(ChildRun{"", faulty, entriesof("."), fileof("quelmar.txt")}, EIO, {"quelmar.txt"});
-  EXPECT_EQ(fileof("quelmar.txt"), previous);
+  expectrefused(ChildRun{"", faulty, entriesof("."), slurp("quelmar.txt")}, EIO, {"quelmar.txt"});
+  EXPECT_EQ(slurp("quelmar.txt"), previous);
 
   const Session clean = runsession(sunsession);
   EXPECT_EQ(clean.status, 0);
   EXPECT_TRUE(contains(clean.out, "Report file=quelmar.txt in QUELMAR's directory. "));
-  EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+  EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
 }
 
 // After a refused report the dialogue goes on: once the obstacle is gone, the next run of the
@@ -235,7 +235,7 @@ TEST_F(ReportFault, AFaultStaysWithItsSession) {
 // The built program is driven as a user would drive it, answer by answer through a pipe.
 TEST_F(ReportFault, NextRunWritesItsReportOnceTheObstacleIsGone) {
   ASSERT_EQ(mkdir("quelmar.txt", 0755), 0);
-  Conversation user(scratch);
+  Conversation user(scratch.path());
   const std::string run = "2\n4\n1\nSun\n0\n-26.74\nG\n2\n8\n1\n5\n";
   user.send(run);
   const std::string told = std::string("Report file quelmar.txt could not be written: ") +
@@ -249,7 +249,7 @@ TEST_F(ReportFault, NextRunWritesItsReportOnceTheObstacleIsGone) {
   EXPECT_TRUE(user.expect("Report file=quelmar.txt in QUELMAR's directory. "));
   EXPECT_TRUE(endswith(user.printed, "temp.: Entered 3\nExit QUELMAR.\n"));
   EXPECT_EQ(entriesof("."), std::vector<std::string>{"quelmar.txt"});
-  EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1));
+  EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1));
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ class Soak : public ScratchTest {};
 
 TEST_F(Soak, ThousandModellingRunsInOneProcess) {
   const std::string cases = std::string(QUELMAR_TEST_DATA) + "/e2e/cases/";
-  const std::string input = fileof(cases + "entry_sun.in");
-  const std::string expected = fileof(cases + "entry_sun.report");
+  const std::string input = slurp(cases + "entry_sun.in");
+  const std::string expected = slurp(cases + "entry_sun.report");
   ASSERT_FALSE(input.empty());
   ASSERT_FALSE(expected.empty());
 
@@ -73,7 +73,7 @@ TEST_F(Soak, ThousandModellingRunsInOneProcess) {
     const Session s = runsession(input);
     ASSERT_EQ(s.status, 0) << "run " << n;
     ASSERT_TRUE(endswith(s.out, "Exit QUELMAR.\n")) << "run " << n;
-    ASSERT_EQ(withoutdate(fileof("quelmar.txt")), expected) << "run " << n;
+    ASSERT_EQ(undated(slurp("quelmar.txt")), expected) << "run " << n;
   }
   EXPECT_LT(heapinuse() - heap, 16 * 1024) << "heap grew from " << heap << " bytes";
   EXPECT_EQ(openfiles(), files);

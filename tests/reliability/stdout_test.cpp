@@ -33,13 +33,13 @@ TEST_F(UnwritableOutput, IsToldOnStandardErrorWithStatusOne) {
       const std::string what =
           std::string(c.what) + (mode == Stdout::devfull ? " to /dev/full" : " to a broken pipe");
       std::remove("quelmar.txt");
-      const ProcessRun r = runprogram(c.input, scratch, Stdin::pipe, mode);
+      const ProcessRun r = runprogram(c.input, scratch.path(), Stdin::pipe, mode);
       EXPECT_FALSE(r.timedout) << what;
       EXPECT_LT(r.seconds, 10.0) << what;
       EXPECT_EQ(r.status, 1) << what;
       EXPECT_EQ(r.err, told) << what;
       if (c.report) {
-        EXPECT_TRUE(completereport(fileof("quelmar.txt"), 1)) << what;
+        EXPECT_TRUE(completereport(slurp("quelmar.txt"), 1)) << what;
       } else {
         EXPECT_EQ(entriesof("."), std::vector<std::string>{}) << what;
       }
@@ -48,7 +48,7 @@ TEST_F(UnwritableOutput, IsToldOnStandardErrorWithStatusOne) {
 }
 
 TEST_F(UnwritableOutput, WritableOutputSaysNothingOnStandardError) {
-  const ProcessRun r = runprogram(sunsession, scratch);
+  const ProcessRun r = runprogram(sunsession, scratch.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(endswith(r.out, "Exit QUELMAR.\n"));

@@ -65,7 +65,7 @@ std::string computedoutput(const run& entered) {
   });
   int err = -1;
   const std::string report = printed([&r, &err](std::FILE* out) { err = writereport(out, r); });
-  return listing + "\n--- report, status " + std::to_string(err) + "\n" + withoutdate(report);
+  return listing + "\n--- report, status " + std::to_string(err) + "\n" + undated(report);
 }
 
 std::string output(const Job& job) {
@@ -112,7 +112,7 @@ TEST_F(Threads, ManyStarsAtOnceGiveWhatEachGivesAlone) {
   const auto addsession = [&jobs](const std::string& name, const std::string& path) {
     Job job;
     job.name = "session " + name;
-    job.input = fileof(path);
+    job.input = slurp(path);
     jobs.push_back(job);
     return !job.input.empty();
   };
@@ -122,7 +122,7 @@ TEST_F(Threads, ManyStarsAtOnceGiveWhatEachGivesAlone) {
     ASSERT_TRUE(addsession(dialogue, cases + dialogue + ".in")) << dialogue;
   for (const char* star : stars) {
     // The descriptions of the star's session, entered as the session jobs enter them.
-    const Session alone = runsession(fileof(examples + star + ".txt"), reportfault{0, EIO});
+    const Session alone = runsession(slurp(examples + star + ".txt"), reportfault{0, EIO});
     ASSERT_GT(alone.record.count, 0) << star;
     Job job;
     job.name = std::string("computation ") + star;

@@ -70,7 +70,7 @@ TEST_F(ReportTest, AReportNamedElsewhereKeepsToItsOwnDirectory) {
   EXPECT_EQ(sortedentries(), inout);
   ASSERT_EQ(chdir(".."), 0);
 
-  const std::string absolute = std::string(scratch) + "/star.txt";
+  const std::string absolute = scratch.path("star.txt");
   EXPECT_EQ(quelmar::writereportfile(absolute.c_str(), current, nofault), 0);
   const std::vector<std::string> after = {"out", "quelmar.txt.Abc123.tmp", "star.txt"};
   EXPECT_EQ(sortedentries(), after);
@@ -83,7 +83,7 @@ TEST_F(ReportTest, ALinkNamedLikeTheReportIsReplacedNotFollowed) {
   struct stat st;
   ASSERT_EQ(lstat("quelmar.txt", &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(contentof("elsewhere.txt"), previous);
+  EXPECT_EQ(slurp("elsewhere.txt"), previous);
 }
 
 TEST_F(ReportTest, ADirectoryNamedLikeTheReportFailsAndStays) {
@@ -104,7 +104,7 @@ TEST_F(ReportTest, ADirectoryWithoutWritePermissionKeepsThePreviousReport) {
   const int status = writereportfile();
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_EQ(status, EACCES) << std::strerror(status);
-  EXPECT_EQ(contentof("quelmar.txt"), previous);
+  EXPECT_EQ(slurp("quelmar.txt"), previous);
   EXPECT_EQ(entriesofcwd(), std::vector<std::string>{"quelmar.txt"});
 }
 
@@ -121,7 +121,7 @@ TEST_F(ReportTest, AWorkingDirectoryThatIsGoneCannotTakeAReport) {
 
 TEST_F(ReportTest, AWriteFailingPartWayKeepsThePreviousReport) {
   ASSERT_EQ(writereportfile(), 0);
-  const long size = static_cast<long>(contentof("quelmar.txt").size());
+  const long size = static_cast<long>(slurp("quelmar.txt").size());
   ASSERT_GT(size, 9000);
   // At the first byte, inside the first buffer, past it, and at the very last byte.
   const long limits[] = {0, 100, 5000, size / 2, size - 1};
@@ -129,12 +129,12 @@ TEST_F(ReportTest, AWriteFailingPartWayKeepsThePreviousReport) {
     writefile("quelmar.txt", previous);
     const int status = writereportfile({limit, ENOSPC});
     EXPECT_EQ(status, ENOSPC) << "fault after " << limit << " bytes: " << std::strerror(status);
-    EXPECT_EQ(contentof("quelmar.txt"), previous) << limit;
+    EXPECT_EQ(slurp("quelmar.txt"), previous) << limit;
     EXPECT_EQ(entriesofcwd(), std::vector<std::string>{"quelmar.txt"}) << limit;
   }
   // A limit that the report just reaches is no fault; with the fault removed all is normal.
   EXPECT_EQ(writereportfile({size, ENOSPC}), 0);
-  EXPECT_EQ(static_cast<long>(contentof("quelmar.txt").size()), size);
+  EXPECT_EQ(static_cast<long>(slurp("quelmar.txt").size()), size);
   EXPECT_EQ(writereportfile(nofault), 0);
   EXPECT_EQ(entriesofcwd(), std::vector<std::string>{"quelmar.txt"});
 }
@@ -148,10 +148,10 @@ TEST_F(ReportTest, AFailedReportLeavesTheRunAsAWrittenOneDoes) {
   std::memcpy(&before, &current, sizeof current);
   EXPECT_EQ(reportms(current, nofault), 0);
   EXPECT_EQ(std::memcmp(&before, &current, sizeof current), 0);
-  const std::string written = contentof("quelmar.txt");
+  const std::string written = slurp("quelmar.txt");
   EXPECT_EQ(reportms(current, {10, EIO}), EIO);
   EXPECT_EQ(std::memcmp(&before, &current, sizeof current), 0);
-  EXPECT_EQ(contentof("quelmar.txt"), written);
+  EXPECT_EQ(slurp("quelmar.txt"), written);
 }
 
 }  // namespace

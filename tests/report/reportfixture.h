@@ -4,18 +4,16 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "physics/physics.h"
 #include "report/report.h"
 #include "state/state.h"
+#include "support/support.h"
 
 namespace quelmar {
 
@@ -61,11 +59,6 @@ inline std::vector<std::string> linesof(const std::string& path) {
   return lines;
 }
 
-inline std::string contentof(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Names in the working directory other than . and ..
 inline std::vector<std::string> entriesofcwd() {
   std::vector<std::string> names;
@@ -108,19 +101,12 @@ inline int count(const std::vector<std::string>& lines, const std::string& text)
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    std::strcpy(scratch, "/tmp/quelmar-report-XXXXXX");
-    ASSERT_NE(mkdtemp(scratch), nullptr);
-    ASSERT_EQ(chdir(scratch), 0);
+    ASSERT_TRUE(scratch.enter());
     current = {};
     current.count = 1;
     setsunlike(current.models[0]);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(home), 0);
-    const std::string cleanup = std::string("rm -rf '") + scratch + "'";
-    ASSERT_EQ(std::system(cleanup.c_str()), 0);
-  }
+  void TearDown() override { ASSERT_TRUE(scratch.remove()); }
 
   // The models of the run: test i changes what its case is about here.
   model& m(int i = 0) { return current.models[i]; }
@@ -147,8 +133,7 @@ class ReportTest : public ::testing::Test {
   }
 
   run current;
-  char home[4096];
-  char scratch[64];
+  scratchdir scratch{"quelmar-report"};
 };
 
 }  // namespace quelmar

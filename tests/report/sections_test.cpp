@@ -70,7 +70,7 @@ TEST_F(ReportTest, HeaderAndEveryModelEndingWithItsFormFeedLine) {
   const int firstfeed = find(lines, formfeed);
   EXPECT_EQ(lines[firstfeed + 2], "MODEL = 1 INPUT VARIABLES:");
   EXPECT_EQ(lines[firstfeed + 3], "Starname = Twin.");
-  const std::string whole = contentof("quelmar.txt");
+  const std::string whole = slurp("quelmar.txt");
   EXPECT_EQ(whole.substr(whole.size() - 2), "\f\n");
 }
 

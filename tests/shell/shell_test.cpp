@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "reliability/harness.h"
 #include "state/state.h"
+#include "support/support.h"
 
 namespace quelmar {
 namespace {
@@ -266,11 +267,8 @@ TEST(Shell, EachRunStartsFromAFreshState) {
   std::fclose(in);
 
   // A whole program run in this process whose report was lost does not make the next one fail.
-  char dir[] = "/tmp/quelmar_shell_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  char home[4096];
-  ASSERT_NE(getcwd(home, sizeof home), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
+  scratchdir dir("quelmar_shell");
+  ASSERT_TRUE(dir.enter());
   ASSERT_EQ(mkdir("quelmar.txt", 0755), 0);
   const Session lost = run("2 4 1 Sun 0 -26.74 G 2 8 1 5 1 3");
   EXPECT_EQ(lost.status, 1);
@@ -278,8 +276,7 @@ TEST(Shell, EachRunStartsFromAFreshState) {
   const Session next = run("3");
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(next.record.count, 0);
-  ASSERT_EQ(chdir(home), 0);
-  ASSERT_EQ(std::system((std::string("rm -rf '") + dir + "'").c_str()), 0);
+  ASSERT_TRUE(dir.remove());
 }
 
 TEST(Shell, OutputThatCannotBeWrittenEndsWithStatusOne) {

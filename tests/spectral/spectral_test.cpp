@@ -31,13 +31,18 @@ TEST(TempLookup, TypesClassesAndInterpolation) {
       {'G', 6, 1, 4963.33},
       {'F', 6, 4, 6426.66},
       {'A', 1, 2, 10265},
-      {'M', 9.99, 2, 2353.34 + (2506.67 - 2353.34) * (10 - 9.99)},
-      {'O', 9.5, 2, 31900 + (35000 - 31900.0) * (10 - 9.5)},
+      // O9.5 lies halfway from O9 (35000 K) to O10 (31900 K): 31900 + 3100 * 0.5 = 33450, every
+      // step exact in binary.
+      {'O', 9.5, 2, 33450},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(templookup2(c.letter, c.subtype, c.classcode), c.expected)
         << c.letter << c.subtype << " class " << c.classcode;
   }
+  // M9.99 is 0.01 of the way back from M10 (2353.34 K) to M9 (2506.67 K):
+  // 2353.34 + 153.33 * 0.01 = 2354.8733. The table's decimals and 9.99 are rounded to binary,
+  // which moves the result by less than 1e-12 K.
+  EXPECT_NEAR(templookup2('M', 9.99, 2), 2354.8733, 1e-12);
 }
 
 // Class code 1 alone reads the giants' table; every other class reads the main sequence's, and

@@ -1,0 +1,87 @@
+// The shared test helpers: files read whole, reports undated, scratch directories.
+#include "support/support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace quelmar {
+
+std::string slurp(const std::string& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+std::string undated(const std::string& report) {
+  const std::size_t first = report.find('\n');
+  if (first == std::string::npos) return report;
+  const std::size_t second = report.find('\n', first + 1);
+  if (second == std::string::npos) return report.substr(0, first + 1);
+  return report.substr(0, first + 1) + report.substr(second + 1);
+}
+
+bool removetree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0;
+  // A directory's entries can be removed only while it may be written and searched.
+  chmod(path.c_str(), 0700);
+  std::vector<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  bool removed = true;
+  for (const std::string& name : names)
+    removed = removetree(path + "/" + name) && removed;
+  return rmdir(path.c_str()) == 0 && removed;
+}
+
+scratchdir::scratchdir(const std::string& prefix) {
+  std::string name = "/tmp/" + prefix + "-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    std::fprintf(stderr, "cannot make a scratch directory %s: %s\n", name.c_str(),
+                 std::strerror(errno));
+    std::abort();
+  }
+  dir = name;
+}
+
+scratchdir::~scratchdir() {
+  remove();
+}
+
+bool scratchdir::enter() {
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr || chdir(dir.c_str()) != 0) return false;
+  home = here;
+  return true;
+}
+
+bool scratchdir::remove() {
+  if (dir.empty()) return true;
+  bool left = true;
+  if (!home.empty()) left = chdir(home.c_str()) == 0;
+  home.clear();
+  const bool removed = removetree(dir);
+  dir.clear();
+  return left && removed;
+}
+
+}  // namespace quelmar

@@ -1,0 +1,44 @@
+// What tests of every subsystem share: a file read whole, a report without its date line, and a
+// scratch directory made fresh for a test and removed with everything in it afterwards.
+#pragma once
+
+#include <string>
+
+namespace quelmar {
+
+// Every byte of the file at path; empty when it cannot be read.
+std::string slurp(const std::string& path);
+
+// The report without its date line (line 2), the only line that differs between two runs of
+// one session. As `sed 2d` does: a text of one line comes back as it is.
+std::string undated(const std::string& report);
+
+// Removes path and everything under it, directories a test left read-only too, without
+// following symbolic links. True when nothing of it is left.
+bool removetree(const std::string& path);
+
+// A fresh directory /tmp/PREFIX-XXXXXX, removed with everything in it when this object goes.
+// A test that cannot have one stops the test program (there is nowhere safe to work instead).
+class scratchdir {
+ public:
+  explicit scratchdir(const std::string& prefix);
+  ~scratchdir();
+  scratchdir(const scratchdir&) = delete;
+  scratchdir& operator=(const scratchdir&) = delete;
+
+  const std::string& path() const { return dir; }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  const char* c_str() const { return dir.c_str(); }
+
+  // Makes the directory the working directory; remove() goes back to the one it came from.
+  bool enter();
+  // Leaves the directory if it was entered, then removes it; true when both worked. Once is
+  // enough: the destructor does it for a test that stopped early.
+  bool remove();
+
+ private:
+  std::string dir;   // the directory's absolute path, empty once removed
+  std::string home;  // the working directory enter() came from, empty when not entered
+};
+
+}  // namespace quelmar
