@@ -101,9 +101,11 @@ struct scan {
   }
 };
 
-}  // namespace
-
-parserfault parserfaultin(std::string_view text) {
+// The walk of parserfaultin and barevaluesin: with values null it stops at the first fault and
+// returns it; otherwise it notes every bare value into values and passes over faults (the
+// parser never sees them: parserfaultin tells them first), stopping only where a string's
+// extent is no longer known.
+parserfault walk(std::string_view text, std::vector<barevalue>* values) {
   scan s;
   s.text = text;
   // The arrays ('[') and inline tables ('{') open in values, innermost last.
@@ -116,7 +118,7 @@ parserfault parserfaultin(std::string_view text) {
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x80) {
+    if (byte >= 0x80 && values == nullptr) {
       // Bytes that are no UTF-8 at all the parser refuses itself, before it decodes them, and
       // says so; it stops there, so nothing after them needs looking at.
       if (!utf8begins(text, s.i)) return {};
@@ -132,6 +134,7 @@ parserfault parserfaultin(std::string_view text) {
       }
       barevalue = false;
       value = false;
+      if (values != nullptr) values->back().length = s.i - values->back().offset;
     }
     if (ch == '\n') {
       s.newline();
@@ -154,7 +157,8 @@ parserfault parserfaultin(std::string_view text) {
     // A quote opens a string only where a key or a value begins.
     if ((ch == '"' || ch == '\'') && (value || std::strchr("\n=[{,.", last) != nullptr)) {
       const parserfault escape = s.skipstring();
-      if (escape.found) return escape;
+      // The string's end is not known past such a fault, so neither are the values after it.
+      if (escape.found) return values == nullptr ? escape : parserfault{};
       linebegins = false;
       value = false;
       last = '"';
@@ -169,8 +173,8 @@ parserfault parserfaultin(std::string_view text) {
       while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
         ++j;
       const char next = j < text.size() ? text[j] : '\0';
-      if (j < text.size() && static_cast<unsigned char>(next) < 0x80 && !barekeychar(next) &&
-          next != '"' && next != '\'' && next != ']')
+      if (values == nullptr && j < text.size() && static_cast<unsigned char>(next) < 0x80 &&
+          !barekeychar(next) && next != '"' && next != '\'' && next != ']')
         return s.fault(s.i, "a table header has no name after its '['");
       s.i = j;
       linebegins = false;
@@ -195,9 +199,26 @@ parserfault parserfaultin(std::string_view text) {
       value = false;
     } else if (value) {
       barevalue = true;
+      if (values != nullptr) {
+        const std::size_t at = s.i - 1;
+        values->push_back({at, 0, s.line, columnof(text.substr(s.linestart), at - s.linestart)});
+      }
     }
   }
+  if (barevalue && values != nullptr) values->back().length = text.size() - values->back().offset;
   return {false, 0, 0, {}};
+}
+
+}  // namespace
+
+parserfault parserfaultin(std::string_view text) {
+  return walk(text, nullptr);
+}
+
+std::vector<barevalue> barevaluesin(std::string_view text) {
+  std::vector<barevalue> values;
+  walk(text, &values);
+  return values;
 }
 
 }  // namespace quelmar
