@@ -79,7 +79,7 @@ struct checker {
     }
     const auto* f = node.as_floating_point();
     if (w != nullptr && !(f != nullptr && !std::isfinite(f->get()))) {
-      error(node, what + " " + quoted(w->text) +
+      error(node, what + " " + quoted(std::string_view(w->text)) +
                       " is not a decimal number: write it with digits, a decimal point and an "
                       "exponent only");
       return false;

@@ -47,6 +47,31 @@ struct scan {
     return {true, line, columnof(text.substr(linestart), at - linestart), std::move(description)};
   }
   bool at(std::string_view s) const { return text.substr(i, s.size()) == s; }
+  // Moves to the end of the comment that opens at i.
+  void skipcomment() {
+    while (i < text.size() && text[i] != '\n')
+      ++i;
+  }
+  // A value without quotes beginning at byte at of the current line, its length not yet known.
+  barevalue valuebegins(std::size_t at) const {
+    return {at, 0, line, columnof(text.substr(linestart), at - linestart)};
+  }
+  // At the '[' of a table header: where its key begins, after "[" or "[[" and blanks.
+  std::size_t headerkey() const {
+    std::size_t j = i + 1;
+    if (j < text.size() && text[j] == '[') ++j;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+      ++j;
+    return j;
+  }
+  // Whether a header's key place j holds no key, quoted or bare, nor the ']' of an empty header,
+  // which the parser refuses by itself.
+  bool nameless(std::size_t j) const {
+    if (j >= text.size()) return false;
+    const char next = text[j];
+    return static_cast<unsigned char>(next) < 0x80 && !barekeychar(next) && next != '"' &&
+           next != '\'' && next != ']';
+  }
   void newline() {
     ++line;
     linestart = i + 1;
@@ -101,6 +126,35 @@ struct scan {
   }
 };
 
+// Whether ch ends a value written without quotes: the parser reads one up to a blank, ',', ']',
+// '}' or '#', and a quote or bracket inside it opens nothing.
+bool endsbarevalue(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ',' || ch == ']' ||
+         ch == '}' || ch == '#';
+}
+
+// A character outside strings that shapes a value: '=' lets one begin, an array or inline table
+// opens or closes (open holds those open, innermost last), a comma parts their members. False
+// for any other character, which may begin a value written without quotes.
+bool structure(char ch, std::string& open, bool& value) {
+  if (ch == '=') {
+    value = true;
+  } else if (ch == '[' && value) {
+    open += '[';
+  } else if (ch == '{' && value) {
+    open += '{';
+    value = false;
+  } else if (ch == ',' && !open.empty()) {
+    value = open.back() == '[';
+  } else if ((ch == ']' || ch == '}') && !open.empty()) {
+    open.pop_back();
+    value = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The walk of parserfaultin and barevaluesin: with values null it stops at the first fault and
 // returns it; otherwise it notes every bare value into values and passes over faults (the
 // parser never sees them: parserfaultin tells them first), stopping only where a string's
@@ -127,8 +181,7 @@ parserfault walk(std::string_view text, std::vector<barevalue>* values) {
     // The parser reads a value without quotes up to a blank, ',', ']', '}' or '#': a quote or
     // bracket inside it opens nothing.
     if (barevalue) {
-      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != ',' && ch != ']' &&
-          ch != '}' && ch != '#') {
+      if (!endsbarevalue(ch)) {
         ++s.i;
         continue;
       }
@@ -146,8 +199,7 @@ parserfault walk(std::string_view text, std::vector<barevalue>* values) {
       continue;
     }
     if (ch == '#') {
-      while (s.i < text.size() && text[s.i] != '\n')
-        ++s.i;
+      s.skipcomment();
       continue;
     }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
@@ -165,16 +217,9 @@ parserfault walk(std::string_view text, std::vector<barevalue>* values) {
       continue;
     }
     if (linebegins && open.empty() && ch == '[') {
-      // A table header: after "[" or "[[" and blanks comes a key, quoted or bare, or the ']'
-      // of an empty header, which the parser refuses by itself.
       header = true;
-      std::size_t j = s.i + 1;
-      if (j < text.size() && text[j] == '[') ++j;
-      while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
-        ++j;
-      const char next = j < text.size() ? text[j] : '\0';
-      if (values == nullptr && j < text.size() && static_cast<unsigned char>(next) < 0x80 &&
-          !barekeychar(next) && next != '"' && next != '\'' && next != ']')
+      const std::size_t j = s.headerkey();
+      if (values == nullptr && s.nameless(j))
         return s.fault(s.i, "a table header has no name after its '['");
       s.i = j;
       linebegins = false;
@@ -185,24 +230,9 @@ parserfault walk(std::string_view text, std::vector<barevalue>* values) {
     last = ch;
     ++s.i;
     if (header) continue;
-    if (ch == '=') {
-      value = true;
-    } else if (ch == '[' && value) {
-      open += '[';
-    } else if (ch == '{' && value) {
-      open += '{';
-      value = false;
-    } else if (ch == ',' && !open.empty()) {
-      value = open.back() == '[';
-    } else if ((ch == ']' || ch == '}') && !open.empty()) {
-      open.pop_back();
-      value = false;
-    } else if (value) {
+    if (!structure(ch, open, value) && value) {
       barevalue = true;
-      if (values != nullptr) {
-        const std::size_t at = s.i - 1;
-        values->push_back({at, 0, s.line, columnof(text.substr(s.linestart), at - s.linestart)});
-      }
+      if (values != nullptr) values->push_back(s.valuebegins(s.i - 1));
     }
   }
   if (barevalue && values != nullptr) values->back().length = text.size() - values->back().offset;
