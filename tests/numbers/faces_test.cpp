@@ -135,6 +135,37 @@ TEST(NumberFaces, StarFilesAndTablesTakeAndRefuseTheSameMagnitudes) {
   }
 }
 
+// Every number of a star, in an inline table too, is read by the rule: forms that TOML itself
+// refuses give the star the plain forms give it, and TOML's hexadecimal is refused where it
+// stands.
+TEST(NumberFaces, EveryNumberOfAStarFileIsReadByTheRule) {
+  const auto starwith = [](const char* distance, const char* structure, const char* chemistry) {
+    return std::string("[[star]]\nname = \"S\"\ndistance = { parsecs = ") + distance +
+           " }\nmagnitude = 1\ntype = \"G2 V\"\nstructure = " + structure +
+           "\nchemistry = { X = " + chemistry + ", Y = 0.25, CNO = 0.01 }\n";
+  };
+  starlist plain, written;
+  readstars(starwith("50", "1.5", "0.7"), "plain.toml", plain);
+  readstars(starwith(".5e2", "01.50", ".7"), "written.toml", written);
+  ASSERT_TRUE(plain.errors.empty()) << errortext(plain.errors[0]);
+  ASSERT_TRUE(written.errors.empty()) << errortext(written.errors[0]);
+  ASSERT_EQ(written.stars.size(), 1u);
+  const description& a = plain.stars[0].in;
+  const description& b = written.stars[0].in;
+  EXPECT_TRUE(samebits(a.lightyears, b.lightyears));
+  EXPECT_EQ(a.starform, b.starform);
+  EXPECT_EQ(b.starform, 1);
+  EXPECT_TRUE(samebits(a.chem.x, b.chem.x));
+  EXPECT_TRUE(samebits(a.chem.mu, b.chem.mu));
+
+  starlist hex;
+  readstars(starwith("0x32", "1.5", "0.7"), "hex.toml", hex);
+  ASSERT_EQ(hex.errors.size(), 1u);
+  EXPECT_EQ(errortext(hex.errors[0]),
+            "hex.toml:3:24: distance in parsecs '0x32' is not a decimal number: write it with "
+            "digits, a decimal point and an exponent only");
+}
+
 // How a star file tells a magnitude written in one of TOML's own forms, or one too large.
 TEST(NumberFaces, StarFilesSayWhyANumberIsRefused) {
   const struct {
