@@ -77,8 +77,10 @@ struct checker {
       error(node, what + " must be a finite number");
       return false;
     }
-    const auto* f = node.as_floating_point();
-    if (w != nullptr && !(f != nullptr && !std::isfinite(f->get()))) {
+    // TOML's inf and nan are told below, as not finite.
+    const auto* floating = node.as_floating_point();
+    const bool infinite = floating != nullptr && !std::isfinite(floating->get());
+    if (w != nullptr && !infinite) {
       error(node, what + " " + quoted(std::string_view(w->text)) +
                       " is not a decimal number: write it with digits, a decimal point and an "
                       "exponent only");
