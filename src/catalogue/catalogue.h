@@ -104,7 +104,8 @@ starfields rowfields(const tablelayout& layout, const tablesettings& settings,
                      const tablerecord& row, std::vector<refusal>& refusals);
 
 // True, with the value in v, when text is a number written in full in decimal (a sign, digits, a
-// point, an exponent; no blanks, comma decimal, hexadecimal, infinity or NaN).
+// point, an exponent; no blanks, comma decimal, hexadecimal, infinity or NaN) whose value is
+// finite: the one number rule of every face.
 bool cellnumber(const std::string& text, double& v);
 
 // What became of one row.

@@ -1,13 +1,10 @@
 // A table's columns: which of them the model takes (by name, with the aliases catalogues use),
 // and a row's cells turned into a star as data for the description builder.
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
 #include "catalogue/catalogue.h"
+#include "numbers/numbers.h"
 #include "output/output.h"
 
 namespace quelmar {
@@ -60,18 +57,7 @@ std::string trimmed(std::string_view cell) {
 }  // namespace
 
 bool cellnumber(const std::string& text, double& v) {
-  // Decimal only: a sign, digits, a point, an exponent (no hexadecimal, no infinity or NaN,
-  // which strtod would take, and nothing after the number).
-  if (text.empty()) return false;
-  for (char ch : text) {
-    const bool allowed =
-        (ch >= '0' && ch <= '9') || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E';
-    if (!allowed) return false;
-  }
-  char* end = nullptr;
-  errno = 0;
-  v = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && errno == 0 && std::isfinite(v);
+  return decimalnumber(text, v);
 }
 
 namespace {

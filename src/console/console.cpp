@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "format/format.h"
+#include "numbers/numbers.h"
 
 namespace quelmar {
 
@@ -15,10 +16,6 @@ namespace {
 // The blanks that end a token, as the "%s" conversion of scanf knows them in the C locale.
 bool isblankbyte(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
-
-bool isdigitbyte(char ch) {
-  return ch >= '0' && ch <= '9';
 }
 
 // What a byte of a token is kept as: control bytes are shown as '?', as ls shows them.
@@ -148,35 +145,6 @@ bool readchoice(console& con, short& choice) {
   if (!readvalue(con)) return false;
   choice = choicevalue(con.d);
   return true;
-}
-
-double decimalvalue(const char* text) {
-  std::size_t n = 0;
-  if (text[n] == '+' || text[n] == '-') ++n;
-  std::size_t digits = 0;
-  while (isdigitbyte(text[n]))
-    ++n, ++digits;
-  if (text[n] == '.') {
-    ++n;
-    while (isdigitbyte(text[n]))
-      ++n, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  if (text[n] == 'e' || text[n] == 'E') {
-    std::size_t e = n + 1;
-    if (text[e] == '+' || text[e] == '-') ++e;
-    if (isdigitbyte(text[e])) {
-      while (isdigitbyte(text[e]))
-        ++e;
-      n = e;
-    }
-  }
-  // strtod accepts more forms than this rule; it is given only the prefix that fits it.
-  char number[64];
-  if (n >= sizeof number) n = sizeof number - 1;  // console tokens are kept to 49 bytes
-  std::memcpy(number, text, n);
-  number[n] = '\0';
-  return std::strtod(number, nullptr);
 }
 
 short choicevalue(double v) {

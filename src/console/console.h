@@ -36,17 +36,13 @@ void say(console& con, const char* format, ...) __attribute__((format(printf, 2,
 // Returns false at end of input (no token).
 bool readtoken(console& con, char* buf, std::size_t size);
 
-// Reads a token into con.value and its decimal value into con.d. False at end of input.
+// Reads a token into con.value and its decimal value into con.d: the value of the number the
+// token begins with, by the one number rule (decimalvalue, numbers/numbers.h), 0 when it begins
+// with none. False at end of input.
 bool readvalue(console& con);
 
 // readvalue(), then choice = choicevalue(con.d). False at end of input (choice unchanged).
 bool readchoice(console& con, short& choice);
-
-// The decimal value of the longest prefix of text that is a decimal number: optional sign,
-// digits with an optional decimal point (at least one digit), optional exponent (e or E,
-// optional sign, at least one digit). Correctly rounded; 0 when there is no such prefix;
-// plus or minus infinity on overflow. inf, nan and hexadecimal forms are not numbers here.
-double decimalvalue(const char* text);
 
 // A choice: v truncated toward zero and saturated into the 16-bit range (NaN gives 0).
 short choicevalue(double v);

@@ -123,7 +123,8 @@ void checkmagnitude(const starfields& f, description& d, std::vector<refusal>& r
 void checkstructure(const starfields& f, description& d, std::vector<refusal>& refusals) {
   const short code = structurecode(f.structure);
   if (code < 0) {
-    refusals.push_back({"structure", "structure is the polytrope index 3, 1.5 or 3.5"});
+    refusals.push_back(
+        {"structure", std::string("structure is the polytrope index ") + structureindices});
     return;
   }
   d.starform = code;
@@ -166,11 +167,8 @@ void checkchemistry(const starfields& f, description& d, std::vector<refusal>& r
   if (f.chemistry == chemistrykind::preset) {
     const chemistrypreset* p = presetnamed(f.preset);
     if (p == nullptr) {
-      std::string names;
-      for (int j = 0; j < presetcount; ++j)
-        names += std::string(j == 0 ? "" : " or ") + "\"" + chemistrypresets[j].name + "\"";
-      refusals.push_back(
-          {"chemistry", "unknown chemistry " + inquotes(f.preset) + ": a preset is " + names});
+      refusals.push_back({"chemistry", "unknown chemistry " + inquotes(f.preset) +
+                                           ": a preset is " + presetnames()});
       return;
     }
     d.abuncode = p->abuncode;

@@ -114,6 +114,14 @@ short structurecode(double n);
 // True when code is one of the structure codes 0..2 that a star may be given.
 bool structurecodeaccepted(int code);
 
+// The structure rule for a polytrope index written as text (an option's value): true, with the
+// index in n, when text is a number by the one number rule (numbers/numbers.h) whose
+// structurecode is a structure, as a table cell's or a star file's index is judged.
+bool structurewritten(std::string_view text, double& n);
+
+// The polytrope indices a star may have, for messages: "3, 1.5 or 3.5".
+extern const char structureindices[];
+
 // ---- Spectral type -----------------------------------------------------------------------------
 
 // Luminosity class codes, as the temperature lookup and the report know them.
@@ -159,8 +167,11 @@ inline constexpr chemistrypreset chemistrypresets[presetcount] = {
     {"helium-rich", 2, 0.63, 0.35, 0.02},
 };
 
-// The preset named name, or nullptr when none is.
+// The preset named name, or nullptr when none is: the chemistry rule of a mixture named as text.
 const chemistrypreset* presetnamed(std::string_view name);
+
+// The presets' names for messages, each in double quotes: "\"population I\" or \"helium-rich\"".
+std::string presetnames();
 
 // The composition of preset p: its fractions, mu with ordinary metals, the default CNO fraction.
 composition presetcomposition(const chemistrypreset& p);

@@ -1,9 +1,10 @@
-// The rules every face of a star shares: distance conversions, structure codes, luminosity class
-// codes and the giants' table choice, the chemistry presets, fit modes and ranges, and how a
-// message quotes a value.
+// The rules every face of a star shares: distance conversions, structure codes and the structure
+// rule for an index written as text, luminosity class codes and the giants' table choice, the
+// chemistry presets, fit modes and ranges, and how a message quotes a value.
 #include <cmath>
 
 #include "describe/describe.h"
+#include "numbers/numbers.h"
 #include "physics/physics.h"
 #include "spectral/spectral.h"
 #include "state/state.h"
@@ -99,6 +100,15 @@ bool structurecodeaccepted(int code) {
   return code >= 0 && code <= 2;
 }
 
+bool structurewritten(std::string_view text, double& n) {
+  double value = 0;
+  if (!decimalnumber(text, value) || structurecode(value) < 0) return false;
+  n = value;
+  return true;
+}
+
+const char structureindices[] = "3, 1.5 or 3.5";
+
 short menuclasscode(int choice) {
   static constexpr short codes[8] = {
       supergiantclass, brightgiantclass, giantclass,      subgiantclass,
@@ -123,6 +133,13 @@ const chemistrypreset* presetnamed(std::string_view name) {
     if (name == p.name) return &p;
   }
   return nullptr;
+}
+
+std::string presetnames() {
+  std::string names;
+  for (int j = 0; j < presetcount; ++j)
+    names += std::string(j == 0 ? "" : " or ") + "\"" + chemistrypresets[j].name + "\"";
+  return names;
 }
 
 composition presetcomposition(const chemistrypreset& p) {

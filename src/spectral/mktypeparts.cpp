@@ -2,10 +2,7 @@
 // written, numbers, and the quoting of a refused part.
 #include "spectral/mktypeparts.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "console/console.h"
+#include "numbers/numbers.h"
 
 namespace quelmar {
 namespace mkparts {
@@ -98,10 +95,10 @@ bool readnumber(reader& r, double& value, bool& comma) {
     comma = true;
   }
   if (r.at == start) return false;
-  // The value is the decimal written, correctly rounded, as the console reads it. With at most
+  // The value is the decimal written, correctly rounded, by the one number rule. With at most
   // 15 digits and 22 decimals that is one division of two exactly held numbers, which IEEE
-  // arithmetic rounds correctly; longer numbers go to the console's reader. Leading zeros are
-  // left out there so that only a number far beyond any subtype is cut to its buffer.
+  // arithmetic rounds correctly, and spares a catalogue's every row the library's conversion;
+  // longer numbers go to the rule's own conversion.
   constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -121,14 +118,7 @@ bool readnumber(reader& r, double& value, bool& comma) {
     value = digits / powers[decimals];
     return true;
   }
-  std::size_t first = start;
-  while (first + 1 < r.at && r.s[first] == '0' && isdecimal(r.s[first + 1]))
-    ++first;
-  char number[64];
-  const std::size_t n = std::min(r.at - first, sizeof number - 1);
-  std::memcpy(number, r.s.data() + first, n);
-  number[n] = '\0';
-  value = decimalvalue(number);
+  value = decimalvalue(r.s.substr(start, r.at - start));
   return true;
 }
 

@@ -34,7 +34,8 @@ std::string_view topfield(std::string_view field) {
 struct checker {
   const std::string& file;
   std::vector<starerror>& errors;
-  int lineoffset;  // the lines of the file before the part being checked
+  int lineoffset;                            // the lines of the file before the part being checked
+  const std::vector<writtenvalue>& written;  // the part's values written without quotes
 
   // Of the star being read: where each field was given, and the fields whose TOML form was
   // already told as wrong, whose meaning is then not judged.
@@ -56,8 +57,35 @@ struct checker {
     return false;
   }
 
-  // The number node holds, finite; false (with its error) for anything else.
+  // The value written without quotes where node stands, or nullptr.
+  const writtenvalue* writtenat(const toml::node& node) const {
+    const toml::source_position at = node.source().begin;
+    for (const writtenvalue& w : written) {
+      if (w.line == static_cast<int>(at.line) && w.column == static_cast<int>(at.column)) return &w;
+    }
+    return nullptr;
+  }
+
+  // The number node holds, finite; false (with its error) for anything else. A number is read
+  // by the one number rule from its text, as the dialogue and tables read it; TOML's other
+  // forms of numbers (0x10, 1_000) are refused, and its inf and nan are not finite.
   bool number(const toml::node& node, const std::string& what, double& value) {
+    const writtenvalue* w = node.is_number() ? writtenat(node) : nullptr;
+    if (w != nullptr && w->decimal) {
+      value = w->value;
+      if (std::isfinite(value)) return true;
+      error(node, what + " must be a finite number");
+      return false;
+    }
+    // TOML's inf and nan are told below, as not finite.
+    const auto* floating = node.as_floating_point();
+    const bool infinite = floating != nullptr && !std::isfinite(floating->get());
+    if (w != nullptr && !infinite) {
+      error(node, what + " " + quoted(std::string_view(w->text)) +
+                      " is not a decimal number: write it with digits, a decimal point and an "
+                      "exponent only");
+      return false;
+    }
     if (const auto* i = node.as_integer()) {
       value = static_cast<double>(i->get());
       return true;
@@ -296,9 +324,9 @@ struct checker {
 }  // namespace
 
 void readtables(const toml::table& root, const std::string& file, int lineoffset,
-                const std::vector<std::string>& lost, std::vector<starerror>& errors,
-                std::vector<star>& stars, int& tables) {
-  checker check = {file, errors, lineoffset, {}, {}};
+                const std::vector<std::string>& lost, const std::vector<writtenvalue>& written,
+                std::vector<starerror>& errors, std::vector<star>& stars, int& tables) {
+  checker check = {file, errors, lineoffset, written, {}, {}};
   for (auto&& [key, value] : root) {
     if (key.str() != "star") {
       check.error(key.source().begin,

@@ -47,6 +47,31 @@ struct scan {
     return {true, line, columnof(text.substr(linestart), at - linestart), std::move(description)};
   }
   bool at(std::string_view s) const { return text.substr(i, s.size()) == s; }
+  // Moves to the end of the comment that opens at i.
+  void skipcomment() {
+    while (i < text.size() && text[i] != '\n')
+      ++i;
+  }
+  // A value without quotes beginning at byte at of the current line, its length not yet known.
+  barevalue valuebegins(std::size_t at) const {
+    return {at, 0, line, columnof(text.substr(linestart), at - linestart)};
+  }
+  // At the '[' of a table header: where its key begins, after "[" or "[[" and blanks.
+  std::size_t headerkey() const {
+    std::size_t j = i + 1;
+    if (j < text.size() && text[j] == '[') ++j;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+      ++j;
+    return j;
+  }
+  // Whether a header's key place j holds no key, quoted or bare, nor the ']' of an empty header,
+  // which the parser refuses by itself.
+  bool nameless(std::size_t j) const {
+    if (j >= text.size()) return false;
+    const char next = text[j];
+    return static_cast<unsigned char>(next) < 0x80 && !barekeychar(next) && next != '"' &&
+           next != '\'' && next != ']';
+  }
   void newline() {
     ++line;
     linestart = i + 1;
@@ -101,9 +126,40 @@ struct scan {
   }
 };
 
-}  // namespace
+// Whether ch ends a value written without quotes: the parser reads one up to a blank, ',', ']',
+// '}' or '#', and a quote or bracket inside it opens nothing.
+bool endsbarevalue(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ',' || ch == ']' ||
+         ch == '}' || ch == '#';
+}
 
-parserfault parserfaultin(std::string_view text) {
+// A character outside strings that shapes a value: '=' lets one begin, an array or inline table
+// opens or closes (open holds those open, innermost last), a comma parts their members. False
+// for any other character, which may begin a value written without quotes.
+bool structure(char ch, std::string& open, bool& value) {
+  if (ch == '=') {
+    value = true;
+  } else if (ch == '[' && value) {
+    open += '[';
+  } else if (ch == '{' && value) {
+    open += '{';
+    value = false;
+  } else if (ch == ',' && !open.empty()) {
+    value = open.back() == '[';
+  } else if ((ch == ']' || ch == '}') && !open.empty()) {
+    open.pop_back();
+    value = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The walk of parserfaultin and barevaluesin: with values null it stops at the first fault and
+// returns it; otherwise it notes every bare value into values and passes over faults (the
+// parser never sees them: parserfaultin tells them first), stopping only where a string's
+// extent is no longer known.
+parserfault walk(std::string_view text, std::vector<barevalue>* values) {
   scan s;
   s.text = text;
   // The arrays ('[') and inline tables ('{') open in values, innermost last.
@@ -116,7 +172,7 @@ parserfault parserfaultin(std::string_view text) {
   while (s.i < text.size()) {
     const char ch = text[s.i];
     const unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x80) {
+    if (byte >= 0x80 && values == nullptr) {
       // Bytes that are no UTF-8 at all the parser refuses itself, before it decodes them, and
       // says so; it stops there, so nothing after them needs looking at.
       if (!utf8begins(text, s.i)) return {};
@@ -125,13 +181,13 @@ parserfault parserfaultin(std::string_view text) {
     // The parser reads a value without quotes up to a blank, ',', ']', '}' or '#': a quote or
     // bracket inside it opens nothing.
     if (barevalue) {
-      if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != ',' && ch != ']' &&
-          ch != '}' && ch != '#') {
+      if (!endsbarevalue(ch)) {
         ++s.i;
         continue;
       }
       barevalue = false;
       value = false;
+      if (values != nullptr) values->back().length = s.i - values->back().offset;
     }
     if (ch == '\n') {
       s.newline();
@@ -143,8 +199,7 @@ parserfault parserfaultin(std::string_view text) {
       continue;
     }
     if (ch == '#') {
-      while (s.i < text.size() && text[s.i] != '\n')
-        ++s.i;
+      s.skipcomment();
       continue;
     }
     if (ch == ' ' || ch == '\t' || ch == '\r') {
@@ -154,23 +209,17 @@ parserfault parserfaultin(std::string_view text) {
     // A quote opens a string only where a key or a value begins.
     if ((ch == '"' || ch == '\'') && (value || std::strchr("\n=[{,.", last) != nullptr)) {
       const parserfault escape = s.skipstring();
-      if (escape.found) return escape;
+      // The string's end is not known past such a fault, so neither are the values after it.
+      if (escape.found) return values == nullptr ? escape : parserfault{};
       linebegins = false;
       value = false;
       last = '"';
       continue;
     }
     if (linebegins && open.empty() && ch == '[') {
-      // A table header: after "[" or "[[" and blanks comes a key, quoted or bare, or the ']'
-      // of an empty header, which the parser refuses by itself.
       header = true;
-      std::size_t j = s.i + 1;
-      if (j < text.size() && text[j] == '[') ++j;
-      while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
-        ++j;
-      const char next = j < text.size() ? text[j] : '\0';
-      if (j < text.size() && static_cast<unsigned char>(next) < 0x80 && !barekeychar(next) &&
-          next != '"' && next != '\'' && next != ']')
+      const std::size_t j = s.headerkey();
+      if (values == nullptr && s.nameless(j))
         return s.fault(s.i, "a table header has no name after its '['");
       s.i = j;
       linebegins = false;
@@ -181,23 +230,25 @@ parserfault parserfaultin(std::string_view text) {
     last = ch;
     ++s.i;
     if (header) continue;
-    if (ch == '=') {
-      value = true;
-    } else if (ch == '[' && value) {
-      open += '[';
-    } else if (ch == '{' && value) {
-      open += '{';
-      value = false;
-    } else if (ch == ',' && !open.empty()) {
-      value = open.back() == '[';
-    } else if ((ch == ']' || ch == '}') && !open.empty()) {
-      open.pop_back();
-      value = false;
-    } else if (value) {
+    if (!structure(ch, open, value) && value) {
       barevalue = true;
+      if (values != nullptr) values->push_back(s.valuebegins(s.i - 1));
     }
   }
+  if (barevalue && values != nullptr) values->back().length = text.size() - values->back().offset;
   return {false, 0, 0, {}};
+}
+
+}  // namespace
+
+parserfault parserfaultin(std::string_view text) {
+  return walk(text, nullptr);
+}
+
+std::vector<barevalue> barevaluesin(std::string_view text) {
+  std::vector<barevalue> values;
+  walk(text, &values);
+  return values;
 }
 
 }  // namespace quelmar

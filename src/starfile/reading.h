@@ -25,7 +25,7 @@ std::string quoted(std::string_view text);
 // The key of a line "key = value" with the key bare; empty when the line is not one.
 std::string_view assignedkey(std::string_view line);
 
-// A number written in text as the dialogue's reader takes it, and nothing else.
+// A number written in text by the one number rule (numbers/numbers.h), and nothing else.
 bool plainnumber(std::string_view text);
 
 // What a text value that should have been a number shows: a look-alike minus, a comma decimal,
@@ -49,11 +49,36 @@ struct parserfault {
 // comments (bare keys and values are ASCII), or a table header without a key after its '['.
 parserfault parserfaultin(std::string_view text);
 
+// A value written without quotes (a number, a date, a word): where it stands in the text, as a
+// byte offset and length and as the line and column (from 1) the parser gives its node.
+struct barevalue {
+  std::size_t offset;
+  std::size_t length;
+  int line;
+  int column;
+};
+
+// Every value of text written without quotes, in order.
+std::vector<barevalue> barevaluesin(std::string_view text);
+
+// A value written without quotes as the star file has it, at the line and column of its node:
+// its text and, when that is a decimal number by the one number rule (decimal), its value by
+// that rule. TOML's own forms of numbers (hexadecimal, octal and binary integers, '_' between
+// digits, inf, nan) are not decimal; the parser is given a decimal number as a 0 in its place.
+struct writtenvalue {
+  int line;
+  int column;
+  std::string text;
+  bool decimal;
+  double value;
+};
+
 // Reads the [[star]] tables of root, a parsed part of file whose first lineoffset lines came
-// before it; lost holds the keys of lines that did not parse, which are not told as missing.
-// Appends the stars free of errors and every error; counts the [[star]] tables in tables.
+// before it; lost holds the keys of lines that did not parse, which are not told as missing,
+// and written the part's values written without quotes. Appends the stars free of errors and
+// every error; counts the [[star]] tables in tables.
 void readtables(const toml::table& root, const std::string& file, int lineoffset,
-                const std::vector<std::string>& lost, std::vector<starerror>& errors,
-                std::vector<star>& stars, int& tables);
+                const std::vector<std::string>& lost, const std::vector<writtenvalue>& written,
+                std::vector<starerror>& errors, std::vector<star>& stars, int& tables);
 
 }  // namespace quelmar

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "numbers/numbers.h"
 #include "starfile/reading.h"
 
 namespace quelmar {
@@ -31,6 +32,26 @@ void blankline(std::string& work, const std::vector<std::string_view>& lines, in
     work[offset + i] = ' ';
 }
 
+// The values of work written without quotes; each that is a decimal number by the one number
+// rule is read by that rule and replaced in work by a 0 and blanks, so that TOML's rules for
+// numbers (no ".5", "5." or leading zeros, integers within 64 bits) never judge it and every
+// position stays the same.
+std::vector<writtenvalue> decimalsreplaced(std::string& work) {
+  std::vector<writtenvalue> written;
+  for (const barevalue& b : barevaluesin(work)) {
+    writtenvalue w = {b.line, b.column, work.substr(b.offset, b.length), false, 0};
+    w.decimal = plainnumber(w.text);
+    if (w.decimal) {
+      w.value = decimalvalue(w.text);
+      work[b.offset] = '0';
+      for (std::size_t i = 1; i < b.length; ++i)
+        work[b.offset + i] = ' ';
+    }
+    written.push_back(std::move(w));
+  }
+  return written;
+}
+
 // One part of a star file: the lines before its first [[star]] header, or one star's lines
 // from its header to the next one's; firstline is the file's line number of its first line.
 // Appends its errors and its stars; counts its [[star]] tables in tables.
@@ -41,6 +62,7 @@ void readpart(const std::vector<std::string_view>& lines, int firstline, const s
     work.append(line);
     work += '\n';
   }
+  const std::vector<writtenvalue> written = decimalsreplaced(work);
   // toml++ stops at the first syntax error. So that every error is told, the line at fault is
   // blanked and the text parsed again, until it parses; a key whose line was blanked is then
   // not told as missing from its star.
@@ -88,7 +110,7 @@ void readpart(const std::vector<std::string_view>& lines, int firstline, const s
   std::vector<std::string> lost;
   for (const int line : blanked)
     lost.emplace_back(assignedkey(lines[line - 1]));
-  readtables(root, file, firstline - 1, lost, errors, stars, tables);
+  readtables(root, file, firstline - 1, lost, written, errors, stars, tables);
 }
 
 // For each line, whether it begins inside a multi-line string (""" or '''), where a line that

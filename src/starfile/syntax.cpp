@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "console/console.h"
 #include "describe/describe.h"
+#include "numbers/numbers.h"
 #include "starfile/reading.h"
 
 namespace quelmar {
@@ -148,30 +148,7 @@ std::string_view assignedkey(std::string_view line) {
 }
 
 bool plainnumber(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false;
-  while (i < text.size() && isdigitchar(text[i])) {
-    ++i;
-    digits = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && isdigitchar(text[i])) {
-      ++i;
-      digits = true;
-    }
-  }
-  if (!digits) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::size_t e = i;
-    while (i < text.size() && isdigitchar(text[i]))
-      ++i;
-    if (i == e) return false;
-  }
-  return i == text.size();
+  return !text.empty() && decimallength(text) == text.size();
 }
 
 std::string misquotednumber(const std::string& what, const std::string& text) {

@@ -400,12 +400,53 @@ TEST(Tables, CommandLineMistakesOfTablesAreUsage) {
        "quelmar: option '--structure' needs the polytrope index 3, 1.5 or 3.5, not '2'\n"},
       {"--chemistry=solar --json j t.csv",
        "quelmar: option '--chemistry' needs \"population I\" or \"helium-rich\", not 'solar'\n"},
+      {"--structure=3x --json j t.csv",
+       "quelmar: option '--structure' needs the polytrope index 3, 1.5 or 3.5, not '3x'\n"},
+      {"--structure=inf --json j t.csv",
+       "quelmar: option '--structure' needs the polytrope index 3, 1.5 or 3.5, not 'inf'\n"},
+      {"--structure=0x3 --json j t.csv",
+       "quelmar: option '--structure' needs the polytrope index 3, 1.5 or 3.5, not '0x3'\n"},
+      {"--structure=3.01 --json j t.csv",
+       "quelmar: option '--structure' needs the polytrope index 3, 1.5 or 3.5, not '3.01'\n"},
+      {"'--chemistry=Population I' --json j t.csv",
+       "quelmar: option '--chemistry' needs \"population I\" or \"helium-rich\", not "
+       "'Population I'\n"},
   };
   for (const auto& [args, first] : cases) {
     const Outcome o = s.run(args);
     EXPECT_EQ(o.status, 2) << args;
     EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), first) << args;
   }
+}
+
+// --structure takes an index by the rule a table's structure cell is judged by: every way of
+// writing 3, 1.5 or 3.5 that a cell may hold models the rows as the cell does, and as the
+// index written plainly does.
+TEST(Tables, TheStructureOptionTakesWhatAStructureCellTakes) {
+  Scratch s;
+  s.write("t.csv", "name,distance_ly,V,type\nSirius,8.6,-1.46,A1 V\nVega,25,0.03,A0 V\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"3.0", "3"}, {"+3", "3"}, {"3e0", "3"}, {"1.50", "1.5"}, {"03.5", "3.5"}, {".15e1", "1.5"},
+  };
+  for (const auto& [written, plain] : cases) {
+    const std::string given = std::string("given") + plain;
+    if (!exists(s.path(given))) {
+      ASSERT_EQ(s.run("--structure=" + std::string(plain) + " --csv " + given + " t.csv").status,
+                0);
+    }
+    const Outcome option = s.run("'--structure=" + std::string(written) + "' --csv o t.csv");
+    EXPECT_EQ(option.status, 0) << written << ": " << option.err;
+    s.write("cell.csv", std::string("name,distance_ly,V,type,structure\nSirius,8.6,-1.46,A1 V,") +
+                            written + "\nVega,25,0.03,A0 V," + written + "\n");
+    const Outcome cell = s.run("--csv c cell.csv");
+    EXPECT_EQ(cell.status, 0) << written << ": " << cell.err;
+    const std::string expected = slurp(s.path(given + "/models.csv"));
+    EXPECT_EQ(slurp(s.path("o/models.csv")), expected) << written;
+    EXPECT_EQ(slurp(s.path("c/models.csv")), expected) << written;
+  }
+  // The option reaches the models: each index gives rows of its own.
+  EXPECT_NE(slurp(s.path("given3/models.csv")), slurp(s.path("given1.5/models.csv")));
+  EXPECT_NE(slurp(s.path("given3/models.csv")), slurp(s.path("given3.5/models.csv")));
 }
 
 }  // namespace

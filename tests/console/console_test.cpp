@@ -1,4 +1,4 @@
-// The console reader: the decimal conversion, choices, tokens and end of input.
+// The console reader: choices, tokens and end of input.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +13,6 @@
 
 namespace quelmar {
 namespace {
-
-struct DecimalCase {
-  const char* text;
-  double expected;
-};
-
-TEST(DecimalValue, ConvertsTheLongestDecimalPrefix) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const DecimalCase cases[] = {
-      {"3", 3.0},       {"2.9", 2.9},       {"-0.5", -0.5},    {"+7", 7.0},        {"1e2", 100.0},
-      {"1E+2", 100.0},  {"2.5e-3", 2.5e-3}, {"2x", 2.0},       {"abc", 0.0},       {"", 0.0},
-      {".5", 0.5},      {"5.", 5.0},        {".", 0.0},        {"-", 0.0},         {"+.e5", 0.0},
-      {"1e", 1.0},      {"1e+", 1.0},       {"1ex", 1.0},      {"0x10", 0.0},      {"inf", 0.0},
-      {"-inf", 0.0},    {"nan", 0.0},       {"infinity", 0.0}, {" 5", 0.0},        {"1e999", inf},
-      {"-1e999", -inf}, {"99999", 99999.0}, {"8.6LY", 8.6},    {"-26.74", -26.74}, {"0.1", 0.1},
-      {"1e-400", 0.0},  {"12.5.3", 12.5},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(decimalvalue(c.text), c.expected) << "text \"" << c.text << "\"";
-  }
-}
-
-TEST(DecimalValue, NegativeZeroKeepsItsSign) {
-  EXPECT_TRUE(std::signbit(decimalvalue("-0")));
-  EXPECT_FALSE(std::signbit(decimalvalue("-x")));
-}
 
 TEST(ChoiceValue, TruncatesTowardZeroAndSaturates) {
   const double inf = std::numeric_limits<double>::infinity();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "numbers/numbers.h"
 #include "spectral/spectral.h"
 
 namespace quelmar {
@@ -102,7 +102,7 @@ TEST(MkType, SubtypesAreTheDecimalsWrittenAndRangeMeansOfThem) {
 }
 
 // Every subtype with up to three decimals, and a few with more digits than a double holds, has
-// the value the console's reader gives the same digits.
+// the value the one number rule (the console's reader) gives the same digits.
 TEST(MkType, SubtypesHaveTheValueTheConsoleReadsForTheSameDigits) {
   std::vector<std::string> numbers;
   char buffer[16];
@@ -114,11 +114,29 @@ TEST(MkType, SubtypesHaveTheValueTheConsoleReadsForTheSameDigits) {
                            "3.14159265358979323846", "000000000000000007.5"})
     numbers.push_back(more);
   for (const std::string& number : numbers) {
-    const double expected = decimalvalue(number.c_str());
+    const double expected = decimalvalue(number);
     if (expected > 10) continue;
     const mktype t = readmktype("G" + number + "V");
     ASSERT_TRUE(t.ok) << number << ": " << t.reason;
     EXPECT_EQ(t.subtype, expected) << number;
+  }
+}
+
+// A subtype is rounded from every digit written: 5 + 2^-51 is the midpoint between 5 and the
+// next double, which rounds to even (5), and a 1 far beyond any buffer's end tips it upward.
+TEST(MkType, ASubtypeIsRoundedFromAllItsDigits) {
+  const std::string midpoint = "5.000000000000000444089209850062616169452667236328125";
+  const struct {
+    std::string digits;
+    double subtype;
+  } cases[] = {
+      {midpoint, 5.0},
+      {midpoint + std::string(40, '0') + "1", 0x1.4000000000001p+2},
+  };
+  for (const auto& c : cases) {
+    const mktype t = readmktype("G" + c.digits + " V");
+    ASSERT_TRUE(t.ok) << c.digits << ": " << t.reason;
+    EXPECT_EQ(t.subtype, c.subtype) << c.digits;
   }
 }
 
