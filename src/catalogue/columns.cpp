@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "numbers/numbers.h"
 #include "output/output.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
@@ -18,11 +19,7 @@ std::string normalised(const std::string& name) {
     ++from;
   while (to > from && (name[to - 1] == ' ' || name[to - 1] == '\t'))
     --to;
-  std::string s = name.substr(from, to - from);
-  for (char& ch : s) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return s;
+  return lowercase(name.substr(from, to - from));
 }
 
 bool oneof(const std::string& s, std::initializer_list<const char*> names) {
