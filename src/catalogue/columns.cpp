@@ -5,7 +5,6 @@
 
 #include "catalogue/catalogue.h"
 #include "numbers/numbers.h"
-#include "output/output.h"
 #include "runs/runs.h"
 
 namespace quelmar {

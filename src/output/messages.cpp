@@ -26,17 +26,4 @@ void tell(const char* format, ...) {
   std::fprintf(stderr, "quelmar: %s\n", longer.c_str());
 }
 
-std::string excerpt(const std::string& text, std::size_t most) {
-  std::size_t end = 0, characters = 0;
-  while (end < text.size() && characters < most) {
-    // A character is its first byte and the continuation bytes (10xxxxxx) after it.
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
-      ++end;
-    ++characters;
-  }
-  if (end >= text.size()) return text;
-  return text.substr(0, end) + "...";
-}
-
 }  // namespace quelmar

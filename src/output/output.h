@@ -148,8 +148,4 @@ class outputset {
 // that the lines of several threads never interleave.
 void tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// At most the first `most` characters of text for a message: cut on a UTF-8 character's
-// boundary, with "..." after a text that was cut.
-std::string excerpt(const std::string& text, std::size_t most = 80);
-
 }  // namespace quelmar

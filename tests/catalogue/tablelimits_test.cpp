@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "output/output.h"
 
 namespace quelmar {
 namespace {
@@ -139,26 +138,6 @@ TEST(TableLimits, ARecordPastTheLimitsEndsTheReading) {
       EXPECT_EQ(got.stream.faultline, 2);
     }
   }
-}
-
-TEST(Messages, ExcerptsCutOnACharacterBoundary) {
-  const std::string eighty(80, 'a');
-  const std::string accented = "\xc3\xa9";  // one character, two bytes
-  const struct excerptcase {
-    std::string text;
-    std::string expected;
-  } cases[] = {
-      {"", ""},
-      {eighty, eighty},
-      {eighty + "b", eighty + "..."},
-      {std::string(79, 'a') + accented, std::string(79, 'a') + accented},
-      {std::string(79, 'a') + accented + "b", std::string(79, 'a') + accented + "..."},
-      {std::string(79, 'a') + "b" + accented, std::string(79, 'a') + "b..."},
-      {std::string(100, '\xe2'), std::string(80, '\xe2') + "..."},
-  };
-  for (const excerptcase& c : cases)
-    EXPECT_EQ(excerpt(c.text), c.expected);
-  EXPECT_EQ(excerpt("\xe2\x82\xac\xe2\x82\xac", 1), "\xe2\x82\xac...");
 }
 
 }  // namespace

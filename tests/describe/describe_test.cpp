@@ -294,6 +294,10 @@ TEST(Excerpt, QuotesAtMostEightyCharactersOfAValue) {
       // Characters, not bytes, are counted, and none is cut in two.
       {alphas80, alphas80},
       {alphas80 + alpha, alphas80 + "..."},
+      {std::string(79, 'x') + alpha + "y", std::string(79, 'x') + alpha + "..."},
+      {std::string(79, 'x') + "y" + alpha, std::string(79, 'x') + "y..."},
+      // A lead byte without its continuation still counts as one character.
+      {std::string(100, '\xe2'), std::string(80, '\xe2') + "..."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(excerpt(c.text), c.shown) << c.text;
