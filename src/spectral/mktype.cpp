@@ -31,19 +31,33 @@ std::string letterreason(std::string_view s, std::size_t at) {
   const std::string part = quoted(rest(s, at));
   switch (c) {
     case 'D':
-      return "white dwarf type " + part + " (D...): " + modelled;
+      return "white dwarf type " + part +
+             ": white dwarfs shine by the heat they stored, not by fusion, and lie outside the "
+             "model; " +
+             modelled;
     case 'W':
-      return "Wolf-Rayet type " + part + " (W...): " + modelled;
+      return "Wolf-Rayet type " + part +
+             ": Wolf-Rayet stars have lost their hydrogen envelopes and have no place in the "
+             "model's temperature tables; " +
+             modelled;
     case 'C':
     case 'R':
     case 'N':
-      return "carbon star type " + part + " (C, R, N): " + modelled;
+      return "carbon star type " + part +
+             " (C, R, N): carbon stars' spectra have no place in the model's temperature "
+             "tables; " +
+             modelled;
     case 'S':
-      return "S type " + part + " (S...): " + modelled;
+      return "S type " + part +
+             ": S stars, cool giants rich in zirconium oxide, have no place in the model's "
+             "temperature tables; " +
+             modelled;
     case 'L':
     case 'T':
     case 'Y':
-      return "brown dwarf type " + part + " (L, T, Y): " + modelled;
+      return "brown dwarf type " + part +
+             " (L, T, Y): brown dwarfs never burn hydrogen steadily and lie outside the model; " +
+             modelled;
     default:
       return "the type " + part + " must begin with its letter O, B, A, F, G, K or M";
   }

@@ -293,8 +293,9 @@ struct ReasonCase {
 // refused keeps the builder's reason.
 TEST(TableRows, ACellThatIsNoNumberIsTheOneReasonForItsField) {
   const std::string dwarf =
-      "type: spectral type \"DA2\": white dwarf type \"DA2\" (D...): only the letters O, B, A, "
-      "F, G, K and M are modelled";
+      "type: spectral type \"DA2\": white dwarf type \"DA2\": white dwarfs shine by the heat "
+      "they stored, not by fusion, and lie outside the model; only the letters O, B, A, F, G, K "
+      "and M are modelled";
   const ReasonCase cases[] = {
       {{"name", "plx", "vmag", "sptype"}, {"A", "abc", "1", "G2V"}, "plx: 'abc' is not a number"},
       {{"name", "distance_pc", "vmag", "type"},

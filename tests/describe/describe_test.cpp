@@ -219,8 +219,9 @@ TEST(DescribeStar, EachFieldAtFaultIsRefusedWithTheRangeItAccepts) {
       {"no type", [](starfields& f) { f.hastype = false; }, "type", "type is missing"},
       // The reason as docs/spectral-types.md gives it for this type.
       {"a type the reader refuses", [](starfields& f) { f.type = "DA2"; }, "type",
-       "spectral type \"DA2\": white dwarf type \"DA2\" (D...): only the letters O, B, A, F, G, "
-       "K and M are modelled"},
+       "spectral type \"DA2\": white dwarf type \"DA2\": white dwarfs shine by the heat they "
+       "stored, not by fusion, and lie outside the model; only the letters O, B, A, F, G, K and "
+       "M are modelled"},
       {"structure n = 4", [](starfields& f) { f.structure = 4; }, "structure",
        "structure is the polytrope index 3, 1.5 or 3.5"},
       {"unknown preset", [](starfields& f) { f.preset = "population II"; }, "chemistry",

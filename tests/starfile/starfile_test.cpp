@@ -192,8 +192,9 @@ TEST(StarFile, MistakesAreToldAtTheirLineAndColumn) {
       {with("\"G2 V\"", "\"G11 V\""),
        "s.toml:5:8: spectral type \"G11 V\": the subtype \"11\" must be in the range 0 through 10"},
       {with("\"G2 V\"", "\"WN7\""),
-       "s.toml:5:8: spectral type \"WN7\": Wolf-Rayet type \"WN7\" (W...): only the letters O, "
-       "B, A, F, G, K and M are modelled"},
+       "s.toml:5:8: spectral type \"WN7\": Wolf-Rayet type \"WN7\": Wolf-Rayet stars have lost "
+       "their hydrogen envelopes and have no place in the model's temperature tables; only the "
+       "letters O, B, A, F, G, K and M are modelled"},
       {with("\"G2 V\"", "\"g2 V\""),
        "s.toml:5:8: spectral type \"g2 V\": the letter \"g\" is written as a capital, as in "
        "\"G2 V\""},
