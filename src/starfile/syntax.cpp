@@ -114,6 +114,95 @@ assignment assignmentof(std::string_view line) {
   return a;
 }
 
+// A value inside an inline table: its key and text, and its byte offset in the line.
+struct valueat {
+  std::string_view key;
+  std::string_view value;
+  std::size_t at = 0;
+};
+
+bool keychar(char ch) {
+  return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_' || ch == '-';
+}
+
+// The value of the inline table that starts at byte from of line whose '=' is the last before
+// the 1-based column where TOML stopped: from after that '=' to the '}' or to a ',' that begins
+// the next "key =" (a comma between digits is the number's own mistake, not a separator).
+valueat innervalue(std::string_view line, std::size_t from, int column) {
+  std::size_t stop = from;
+  while (stop < line.size() && columnof(line, stop) < column)
+    ++stop;
+  const std::size_t equals = line.rfind('=', stop == 0 ? 0 : stop - 1);
+  if (equals == std::string_view::npos || equals <= from) return {};
+  std::size_t keyend = equals;
+  while (keyend > from && (line[keyend - 1] == ' ' || line[keyend - 1] == '\t'))
+    --keyend;
+  std::size_t keystart = keyend;
+  while (keystart > from && keychar(line[keystart - 1]))
+    --keystart;
+  std::size_t start = equals + 1;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+    ++start;
+  std::size_t end = start;
+  while (end < line.size() && line[end] != '}' && line[end] != '#') {
+    if (line[end] == ',') {
+      std::size_t k = end + 1;
+      while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
+        ++k;
+      const std::size_t name = k;
+      while (k < line.size() && keychar(line[k]))
+        ++k;
+      while (k < line.size() && (line[k] == ' ' || line[k] == '\t'))
+        ++k;
+      if (k > name && k < line.size() && line[k] == '=') break;
+    }
+    ++end;
+  }
+  while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r'))
+    --end;
+  if (end == start) return {};
+  return {line.substr(keystart, keyend - keystart), line.substr(start, end - start), start};
+}
+
+// A number followed by a blank and a word: a unit typed after it ("2.64 pc", "10 ly").
+bool unitafternumber(std::string_view text) {
+  const std::size_t n = decimallength(text);
+  if (n == 0 || n >= text.size() || (text[n] != ' ' && text[n] != '\t')) return false;
+  std::size_t i = n;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+    ++i;
+  return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0;
+}
+
+// What is wrong with value given to key, in the star file's words; empty when it is none of
+// the mistakes told here (a look-alike minus, a comma decimal, a unit after the number, a
+// word where a number or quoted text belongs).
+std::string valuemistake(std::string_view key, std::string_view value) {
+  if (const char* name = dashin(value)) {
+    return quoted(value) + " has " + name + " where a number's minus belongs: write " +
+           quoted(std::string_view(asciiminus(value))) + " with the ASCII '-'";
+  }
+  if (commadecimal(value)) {
+    return quoted(value) + " has a comma where the decimal point belongs: write " +
+           quoted(std::string_view(withpoint(value)));
+  }
+  if (unitafternumber(value)) {
+    const std::string number(value.substr(0, decimallength(value)));
+    const bool unitkey =
+        key == "light-years" || key == "parsecs" || key == "parallax" || key == "au";
+    return quoted(value) + " has a unit after the number: " +
+           (unitkey ? "the key " + quoted(key) + " names the unit, so write "
+                    : std::string(key) + " takes a number alone: write ") +
+           quoted(std::string_view(number));
+  }
+  if (std::isalpha(static_cast<unsigned char>(value[0])) == 0) return std::string();
+  if (textkey(key)) {
+    return std::string(key) + " is text and goes in quotes: " + std::string(key) + " = \"" +
+           excerpt(value) + "\"";
+  }
+  return quoted(value) + " is a word where a number belongs";
+}
+
 }  // namespace
 
 std::vector<std::string_view> splitlines(std::string_view text) {
@@ -181,28 +270,16 @@ starerror syntaxerror(const std::string& file, const std::vector<std::string_vie
     return e;
   }
   if (!a.key.empty() && !a.value.empty()) {
-    const int valuecolumn = columnof(text, a.valueat);
-    if (const char* name = dashin(a.value)) {
+    // A value inside { } is the one whose '=' comes last before the place TOML stopped at.
+    const valueat inner = a.value[0] == '{' ? innervalue(text, a.valueat, column) : valueat{};
+    const bool nested = !inner.value.empty();
+    const std::string_view key = nested ? inner.key : a.key;
+    const std::string_view value = nested ? inner.value : a.value;
+    const int valuecolumn = columnof(text, nested ? inner.at : a.valueat);
+    std::string message = valuemistake(key, value);
+    if (!message.empty()) {
       e.column = valuecolumn;
-      e.message = quoted(a.value) + " has " + name + " where a number's minus belongs: write " +
-                  quoted(std::string_view(asciiminus(a.value))) + " with the ASCII '-'";
-      return e;
-    }
-    if (commadecimal(a.value)) {
-      e.column = valuecolumn;
-      e.message = quoted(a.value) + " has a comma where the decimal point belongs: write " +
-                  quoted(std::string_view(withpoint(a.value)));
-      return e;
-    }
-    const char first = a.value[0];
-    if (std::isalpha(static_cast<unsigned char>(first)) != 0) {
-      e.column = valuecolumn;
-      if (textkey(a.key)) {
-        e.message = std::string(a.key) + " is text and goes in quotes: " + std::string(a.key) +
-                    " = \"" + excerpt(a.value) + "\"";
-      } else {
-        e.message = quoted(a.value) + " is a word where a number belongs";
-      }
+      e.message = std::move(message);
       return e;
     }
   }

@@ -146,6 +146,21 @@ TEST(StarFile, MistakesAreToldAtTheirLineAndColumn) {
        "s.toml:4:13: '\xE2\x80\x93"
        "1.46' has an en dash (U+2013) where a number's minus "
        "belongs: write '-1.46' with the ASCII '-'"},
+      // The same mistakes inside { }, and a unit typed after a number, in the same words.
+      {with("= 10 }", "= 2,64 }"),
+       "s.toml:3:28: '2,64' has a comma where the decimal point belongs: write '2.64'"},
+      {with("= 10 }", "= 2.64 pc }"),
+       "s.toml:3:28: '2.64 pc' has a unit after the number: the key 'light-years' names the "
+       "unit, so write '2.64'"},
+      {with("= 10 }", "= abc }"), "s.toml:3:28: 'abc' is a word where a number belongs"},
+      {with("= 10 }", "= 1e400 }"), "s.toml:3:28: distance in light-years must be a finite number"},
+      {with("1.5\n", "1.5 mag\n"),
+       "s.toml:4:13: '1.5 mag' has a unit after the number: magnitude takes a number alone: "
+       "write '1.5'"},
+      {with("\"population I\"", "{ X = 0,7, Y = 0.28, CNO = 0.01 }"),
+       "s.toml:7:19: '0,7' has a comma where the decimal point belongs: write '0.7'"},
+      {with("\"population I\"", "{ X = 0.7, Y = 0,28, CNO = 0.01 }"),
+       "s.toml:7:28: '0,28' has a comma where the decimal point belongs: write '0.28'"},
       {with("1.5\n", "\"eleven\"\n"),
        "s.toml:4:13: magnitude \"eleven\" is a word where a number belongs"},
       {with("1.5\n", "\"1.5\"\n"),
