@@ -34,14 +34,16 @@ def test_runs_and_draws_its_plots():
 
 
 def test_hr_diagram_reads_in_spectral_letters():
-    # The HR diagram's temperature axis has a tick for each letter of the catalogue, not one
-    # lone power of ten: a cell after the plot's prints the tick labels it drew.
+    # The HR diagram's temperature axis has ticks in kelvin, not one lone power of ten, and a
+    # tick for each letter of the catalogue above: a cell after the plot's prints the labels.
     nb = nbformat.read(NOTEBOOK, as_version=4)
     at = next(i for i, c in enumerate(nb.cells) if "FixedLocator" in c.source)
     nb.cells.insert(at + 1, nbformat.v4.new_code_cell(
-        "print('ticks:', '|'.join(t.get_text().split()[0] for t in ax.get_xticklabels()))"))
+        "print('kelvin:', '|'.join(t.get_text() for t in ax.get_xticklabels()))\n"
+        "print('letters:', '|'.join(t.get_text() for t in letter_axis.get_xticklabels()))"))
     client = nbclient.NotebookClient(nb, timeout=120, kernel_name="python3",
                                      resources={"metadata": {"path": str(NOTEBOOK.parent)}})
     client.execute()
     printed = "".join(o.get("text", "") for o in nb.cells[at + 1].outputs)
-    assert printed.strip() == "ticks: B0|A0|F0|G0|K0|M0"
+    assert printed.split("\n")[:2] == ["kelvin: 3000|4000|6000|10000|20000|30000",
+                                        "letters: B0|A0|F0|G0|K0|M0"]
