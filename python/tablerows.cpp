@@ -1,0 +1,320 @@
+// A catalogue table's rows modelled through the catalogue's row door on the pool's workers, and
+// each row's result stored as values into the output columns the package turns into a frame:
+// the leading columns from the row's result, the model's own from its cells as the export gives
+// them with their kinds.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine.h"
+#include "export/export.h"
+
+namespace quelmar::binding {
+
+namespace {
+
+// The output columns being filled, one row at a time: the arrays are made while the interpreter
+// lock is held, and filled through their data from any thread, each row by one thread.
+struct outputstore {
+  const outputcolumns& columns;
+  std::size_t n;
+  std::vector<py::array_t<double>> floats;          // kindfloat
+  std::vector<py::array_t<std::int64_t>> integers;  // kindint
+  std::vector<py::array_t<bool>> flags;             // kindbool
+  std::vector<py::array_t<bool>> missing;           // kindint, kindbool: the cell is missing
+  std::vector<std::vector<std::string>> texts;      // kindtext (not carried)
+  std::vector<double*> floatdata;
+  std::vector<std::int64_t*> integerdata;
+  std::vector<bool*> flagdata;
+  std::vector<bool*> missingdata;
+  py::array_t<bool> modelled;
+  py::array_t<long> lines;
+  bool* modelleddata;
+  long* linedata;
+  std::vector<std::string> reasons;
+
+  outputstore(const outputcolumns& c, std::size_t rows);
+};
+
+template <class T>
+void makecolumn(std::vector<py::array_t<T>>& arrays, std::vector<T*>& data, std::size_t c,
+                std::size_t n) {
+  arrays[c] = py::array_t<T>(static_cast<py::ssize_t>(n));
+  data[c] = arrays[c].mutable_data();
+}
+
+outputstore::outputstore(const outputcolumns& c, std::size_t rows)
+    : columns(c),
+      n(rows),
+      floats(c.names.size()),
+      integers(c.names.size()),
+      flags(c.names.size()),
+      missing(c.names.size()),
+      texts(c.names.size()),
+      floatdata(c.names.size(), nullptr),
+      integerdata(c.names.size(), nullptr),
+      flagdata(c.names.size(), nullptr),
+      missingdata(c.names.size(), nullptr),
+      modelled(static_cast<py::ssize_t>(rows)),
+      lines(static_cast<py::ssize_t>(rows)),
+      modelleddata(modelled.mutable_data()),
+      linedata(lines.mutable_data()),
+      reasons(rows) {
+  for (std::size_t k = 0; k < c.names.size(); ++k) {
+    if (c.sources[k] >= 0) continue;  // carried: the package keeps the input's own column
+    switch (c.kinds[k]) {
+      case kindfloat:
+        makecolumn(floats, floatdata, k, n);
+        break;
+      case kindint:
+        makecolumn(integers, integerdata, k, n);
+        makecolumn(missing, missingdata, k, n);
+        break;
+      case kindbool:
+        makecolumn(flags, flagdata, k, n);
+        makecolumn(missing, missingdata, k, n);
+        break;
+      default:
+        texts[k].resize(n);
+    }
+  }
+}
+
+// A cell in row i of column k: a number, a whole number, a flag, a text, or missing (NaN in a
+// float column, <NA> in the others, an empty text). A cell of another kind than its column's
+// is stored as the models.csv text of it would be read.
+void putmissing(outputstore& s, std::size_t k, std::size_t i) {
+  switch (s.columns.kinds[k]) {
+    case kindfloat:
+      s.floatdata[k][i] = std::nan("");
+      break;
+    case kindint:
+      s.integerdata[k][i] = 0;
+      s.missingdata[k][i] = true;
+      break;
+    case kindbool:
+      s.flagdata[k][i] = false;
+      s.missingdata[k][i] = true;
+      break;
+    default:
+      s.texts[k][i].clear();
+  }
+}
+
+void putnumber(outputstore& s, std::size_t k, std::size_t i, double v) {
+  if (std::isnan(v)) {
+    putmissing(s, k, i);
+    return;
+  }
+  switch (s.columns.kinds[k]) {
+    case kindfloat:
+      s.floatdata[k][i] = v;
+      break;
+    case kindint:
+      s.integerdata[k][i] = static_cast<std::int64_t>(v);
+      s.missingdata[k][i] = false;
+      break;
+    case kindbool:
+      s.flagdata[k][i] = v != 0;
+      s.missingdata[k][i] = false;
+      break;
+    default: {
+      char buf[40];
+      s.texts[k][i].assign(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    }
+  }
+}
+
+// A text cell read as a number where its column holds numbers (NaN: it is none).
+double numberof(std::string_view cell) {
+  if (cell.empty()) return std::nan("");
+  if (cell == "true") return 1;
+  if (cell == "false") return 0;
+  double v = 0;
+  const auto [end, err] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+  return err == std::errc() && end == cell.data() + cell.size() ? v : std::nan("");
+}
+
+void puttext(outputstore& s, std::size_t k, std::size_t i, std::string_view text) {
+  if (s.columns.kinds[k] == kindtext)
+    s.texts[k][i].assign(text.data(), text.size());
+  else
+    putnumber(s, k, i, numberof(text));
+}
+
+// A model's cell as its models.csv text would read back into column k.
+void putcell(outputstore& s, std::size_t k, std::size_t i, const modelcell& v,
+             const std::string& texts) {
+  const bool text = s.columns.kinds[k] == kindtext;
+  switch (v.what) {
+    case modelcell::empty:
+      putmissing(s, k, i);
+      break;
+    case modelcell::text:
+      puttext(s, k, i, std::string_view(texts).substr(v.at, v.n));
+      break;
+    case modelcell::integer:
+      if (text) {
+        char buf[24];
+        s.texts[k][i].assign(
+            buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v.value)).ptr);
+      } else {
+        putnumber(s, k, i, v.value);
+      }
+      break;
+    case modelcell::boolean:
+      if (text)
+        s.texts[k][i] = v.value != 0 ? "true" : "false";
+      else
+        putnumber(s, k, i, v.value);
+      break;
+    case modelcell::number:
+      putnumber(s, k, i, v.value);
+      break;
+  }
+}
+
+// The leading columns of row i: the row's line, and the reading of its type (that of a refused
+// row missing but for the type as given); the carried ones are the package's.
+void putleading(outputstore& s, std::size_t i, const rowresult& result) {
+  const std::size_t type = s.columns.lead - 5;
+  putnumber(s, 0, i, static_cast<double>(result.line));
+  puttext(s, type, i, result.typegiven);
+  if (!result.modelled) {
+    for (std::size_t k = type + 1; k < s.columns.lead; ++k)
+      putmissing(s, k, i);
+    return;
+  }
+  const std::string letter(1, result.type.letter);
+  const std::string typeclass =
+      csvcelltext(result.type.classname.data(), result.type.classname.size());
+  const std::string note = csvcelltext(result.type.note.data(), result.type.note.size());
+  puttext(s, type + 1, i, letter);
+  putnumber(s, type + 2, i, result.type.subtype);
+  puttext(s, type + 3, i, typeclass);
+  puttext(s, type + 4, i, note);
+}
+
+// Row i's result: a modelled row's model columns from the cells of its computed run r, a refused
+// row's missing; the name as the row was modelled or refused under, not its CSV text.
+void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& result,
+              modelcells& cells) {
+  s.modelleddata[i] = result.modelled;
+  s.linedata[i] = result.line;
+  if (!result.modelled) s.reasons[i] = result.reason;
+  putleading(s, i, result);
+  cells.cells.clear();
+  if (result.modelled) modelcellsof(*r, 0, cells);
+  for (std::size_t k = s.columns.lead; k < s.columns.names.size(); ++k) {
+    const std::size_t m = k - s.columns.lead;
+    if (m < cells.cells.size())
+      putcell(s, k, i, cells.cells[m], cells.texts);
+    else
+      putmissing(s, k, i);
+  }
+  puttext(s, s.columns.name, i, result.name);
+}
+
+// The record of row `next` of input, its cells as a catalogue file would hold them: a float64
+// or int64 cell as Python writes the number.
+void recordof(const inputcolumns& input, std::size_t next, tablerecord& record) {
+  record.line = input.lines.empty() ? static_cast<long>(next) + 2 : input.lines[next];
+  record.cells.resize(input.text.size());
+  for (std::size_t c = 0; c < input.text.size(); ++c) {
+    if (input.floats[c] != nullptr) {
+      record.cells[c].clear();
+      appendpythonfloat(record.cells[c], input.floats[c][next]);
+    } else if (input.integers[c] != nullptr) {
+      char buf[24];
+      record.cells[c].assign(buf,
+                             std::to_chars(buf, buf + sizeof buf, input.integers[c][next]).ptr);
+    } else {
+      record.cells[c] = input.text[c][next];
+    }
+  }
+  record.problem = input.problems.empty() ? std::string() : input.problems[next];
+  record.tag.clear();
+}
+
+// Models every row of input into s, the interpreter lock released. Row i of a frame is given as
+// line i + 2, as it stands in a CSV file below its header, and a file's rows are given their own
+// lines, which grow with the rows: either finds the row again. A modelled row is stored on the
+// thread that modelled it (its cells read there, in parallel), a refused one as it is handed on.
+void modelrows(const tablelayout& layout, const inputcolumns& input, const tablecall& call,
+               outputstore& s) {
+  tablesettings settings;
+  settings.structure = call.structure;
+  settings.chemistry = call.chemistry;
+  settings.csv = false;  // the model columns come as values, not as models.csv text
+  auto rowof = [&](const rowresult& r) {
+    if (input.lines.empty()) return static_cast<std::size_t>(r.line - 2);
+    return static_cast<std::size_t>(
+        std::lower_bound(input.lines.begin(), input.lines.end(), r.line) - input.lines.begin());
+  };
+  settings.modelledhook = [&](const run& r, rowresult& out) {
+    thread_local modelcells cells;
+    storerow(s, rowof(out), &r, out, cells);
+  };
+  std::size_t next = 0;
+  modelcells cells;
+  py::gil_scoped_release free;
+  modeltable(
+      layout, settings, call.threads > 0 ? static_cast<unsigned>(call.threads) : 0,
+      [&](tablerecord& record) {
+        if (next >= input.n) return false;
+        recordof(input, next++, record);
+        return true;
+      },
+      [&](rowresult& result) {
+        if (!result.modelled) storerow(s, rowof(result), nullptr, result, cells);
+        return true;
+      });
+}
+
+// The output columns as the package takes them, each text column's strings made as its list is.
+py::list columnsof(outputstore& s) {
+  py::list out;
+  for (std::size_t k = 0; k < s.columns.names.size(); ++k) {
+    if (s.columns.sources[k] >= 0) {
+      out.append(py::none());
+      continue;
+    }
+    switch (s.columns.kinds[k]) {
+      case kindfloat:
+        out.append(s.floats[k]);
+        break;
+      case kindint:
+        out.append(py::make_tuple(s.integers[k], s.missing[k]));
+        break;
+      case kindbool:
+        out.append(py::make_tuple(s.flags[k], s.missing[k]));
+        break;
+      default:
+        out.append(textlist(s.texts[k]));
+        std::vector<std::string>().swap(s.texts[k]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
+                     const tablecall& call) {
+  const tablelayout layout = layoutof(names);
+  const outputcolumns columns = outputcolumnsof(layout);
+  outputstore s(columns, input.n);
+  modelrows(layout, input, call, s);
+  py::dict d;
+  d["columns"] = columnsof(s);
+  d["sources"] = columns.sources;
+  d["kinds"] = columns.kinds;
+  d["modelled"] = s.modelled;
+  d["lines"] = s.lines;
+  d["reasons"] = s.reasons;
+  return d;
+}
+
+}  // namespace quelmar::binding
