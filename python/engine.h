@@ -81,16 +81,15 @@ outputcolumns outputcolumnsof(const tablelayout& layout);
 // tablelayout(names) -> (output column names, their sources, their kinds).
 py::tuple tablecolumns(const std::vector<std::string>& names);
 
-// A table's rows as the modelling takes them: per column its text cells, or the values of a
-// float64 or int64 column whose texts are formed as each row is read; and for a table read
-// from a file, each row's line and what kept it from being read whole.
+// A table's rows as the modelling takes them: from a table in memory, per column its text
+// cells, or the values of a float64 or int64 column whose texts are formed as each row is
+// claimed; or from a file, its records read as the rows are claimed.
 struct inputcolumns {
-  std::size_t n = 0;
+  std::size_t n = 0;  // the rows (of a file: at most this many)
   std::vector<std::vector<std::string>> text;
   std::vector<const double*> floats;
   std::vector<const long long*> integers;
-  std::vector<long> lines;  // empty: row i is given as line i + 2
-  std::vector<std::string> problems;
+  tablestream* stream = nullptr;  // a file's records below its header, or none
 };
 
 // What holds for every row: the table-wide structure and chemistry, and the threads asked for
@@ -103,8 +102,9 @@ struct tablecall {
 
 // Models every row of input (a table whose header is names) and returns the output columns as
 // the package takes them: "columns" (per output column None for a carried one, a float64 array,
-// a list of str, or a (values, missing) pair of arrays for whole numbers and flags), "sources",
-// "modelled", "lines" and "reasons" (the refusal of each refused row, else "").
+// an object array of str, or a (values, missing) pair of arrays for whole numbers and flags),
+// "sources", "kinds", "modelled", "lines" and "reasons" (an object array: the refusal of each
+// refused row, else "").
 py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
                      const tablecall& call);
 
@@ -114,12 +114,24 @@ py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list
                            double structure, const std::string& chemistry, int threads);
 
 // modeltablefile(path, structure, chemistry, threads) -> modelinputs' dict and the header's
-// "names" and "carried": per carried column the input's text cells as the file gives them.
+// "names"; a carried column's cells are the file's texts, an object array in "columns".
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
                        int threads);
 
 // A list of Python strings of texts (bytes that are not UTF-8 kept as surrogates).
 py::list textlist(const std::vector<std::string>& texts);
+
+// Per cell of texts, the first cell that holds the same text (the cell itself when none before
+// it does); firstsames gives those of many columns, worked on the pool's workers (threads as
+// modeltable takes them). Safe without the interpreter lock.
+std::vector<std::size_t> firstsame(const std::vector<std::string>& texts);
+std::vector<std::vector<std::size_t>> firstsames(
+    const std::vector<const std::vector<std::string>*>& columns, int threads);
+
+// An object array of the Python strings of texts, as the frame's text columns hold them; a cell
+// whose text stands in a cell before it (first, from firstsame) shares that cell's string, so
+// that a column makes one string for each text it holds.
+py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first);
 
 // ---- Numbers (numbers.cpp)
 

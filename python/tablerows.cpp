@@ -35,7 +35,11 @@ struct outputstore {
   long* linedata;
   std::vector<std::string> reasons;
 
-  outputstore(const outputcolumns& c, std::size_t rows);
+  bool textcarried;  // the carried columns' cells are stored (a file's), as texts
+
+  outputstore(const outputcolumns& c, std::size_t rows, bool carried);
+  // Shortens every column to its first rows (the interpreter lock held).
+  void truncate(std::size_t rows);
 };
 
 template <class T>
@@ -45,7 +49,7 @@ void makecolumn(std::vector<py::array_t<T>>& arrays, std::vector<T*>& data, std:
   data[c] = arrays[c].mutable_data();
 }
 
-outputstore::outputstore(const outputcolumns& c, std::size_t rows)
+outputstore::outputstore(const outputcolumns& c, std::size_t rows, bool carried)
     : columns(c),
       n(rows),
       floats(c.names.size()),
@@ -61,9 +65,14 @@ outputstore::outputstore(const outputcolumns& c, std::size_t rows)
       lines(static_cast<py::ssize_t>(rows)),
       modelleddata(modelled.mutable_data()),
       linedata(lines.mutable_data()),
-      reasons(rows) {
+      reasons(rows),
+      textcarried(carried) {
   for (std::size_t k = 0; k < c.names.size(); ++k) {
-    if (c.sources[k] >= 0) continue;  // carried: the package keeps the input's own column
+    if (c.sources[k] >= 0) {
+      // Carried: a file's cells as texts; a frame's column the package keeps as it is.
+      if (carried) texts[k].resize(n);
+      continue;
+    }
     switch (c.kinds[k]) {
       case kindfloat:
         makecolumn(floats, floatdata, k, n);
@@ -80,6 +89,24 @@ outputstore::outputstore(const outputcolumns& c, std::size_t rows)
         texts[k].resize(n);
     }
   }
+}
+
+void outputstore::truncate(std::size_t rows) {
+  if (rows == n) return;
+  n = rows;
+  auto shorten = [&](py::array& a) {
+    if (a) a.resize({static_cast<py::ssize_t>(rows)});
+  };
+  for (std::size_t k = 0; k < columns.names.size(); ++k) {
+    shorten(floats[k]);
+    shorten(integers[k]);
+    shorten(flags[k]);
+    shorten(missing[k]);
+    if (!texts[k].empty()) texts[k].resize(rows);
+  }
+  shorten(modelled);
+  shorten(lines);
+  reasons.resize(rows);
 }
 
 // A cell in row i of column k: a number, a whole number, a flag, a text, or missing (NaN in a
@@ -205,6 +232,9 @@ void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& resu
   s.linedata[i] = result.line;
   if (!result.modelled) s.reasons[i] = result.reason;
   putleading(s, i, result);
+  if (s.textcarried)
+    for (std::size_t c = 0; c < result.carried.size(); ++c)
+      s.texts[1 + c][i] = result.carried[c];
   cells.cells.clear();
   if (result.modelled) modelcellsof(*r, 0, cells);
   for (std::size_t k = s.columns.lead; k < s.columns.names.size(); ++k) {
@@ -217,10 +247,10 @@ void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& resu
   puttext(s, s.columns.name, i, result.name);
 }
 
-// The record of row `next` of input, its cells as a catalogue file would hold them: a float64
-// or int64 cell as Python writes the number.
+// The record of row `next` of a table in memory, its cells as a catalogue file would hold them:
+// a float64 or int64 cell as Python writes the number.
 void recordof(const inputcolumns& input, std::size_t next, tablerecord& record) {
-  record.line = input.lines.empty() ? static_cast<long>(next) + 2 : input.lines[next];
+  record.line = static_cast<long>(next) + 2;
   record.cells.resize(input.text.size());
   for (std::size_t c = 0; c < input.text.size(); ++c) {
     if (input.floats[c] != nullptr) {
@@ -234,49 +264,86 @@ void recordof(const inputcolumns& input, std::size_t next, tablerecord& record) 
       record.cells[c] = input.text[c][next];
     }
   }
-  record.problem = input.problems.empty() ? std::string() : input.problems[next];
+  record.problem.clear();
   record.tag.clear();
 }
 
-// Models every row of input into s, the interpreter lock released. Row i of a frame is given as
-// line i + 2, as it stands in a CSV file below its header, and a file's rows are given their own
-// lines, which grow with the rows: either finds the row again. A modelled row is stored on the
-// thread that modelled it (its cells read there, in parallel), a refused one as it is handed on.
-void modelrows(const tablelayout& layout, const inputcolumns& input, const tablecall& call,
-               outputstore& s) {
+// The next record of a file, tagged with its row's number: its line does not tell the row.
+bool nextrecord(tablestream& stream, std::size_t next, tablerecord& record) {
+  if (!readrecord(stream, record)) return false;
+  char buf[24];
+  record.tag.assign(buf, std::to_chars(buf, buf + sizeof buf, next).ptr);
+  return true;
+}
+
+// The row a result is of: a frame's row i is given as line i + 2, as it stands in a CSV file
+// below its header; a file's row is told by its record's tag.
+std::size_t rowof(const inputcolumns& input, const rowresult& r) {
+  if (input.stream == nullptr) return static_cast<std::size_t>(r.line - 2);
+  std::size_t row = 0;
+  std::from_chars(r.tag.data(), r.tag.data() + r.tag.size(), row);
+  return row;
+}
+
+// Models every row of input into s (without the interpreter lock) and returns how many there
+// were. A modelled row is stored on the thread that modelled it (its cells read there, in
+// parallel), a refused one as it is handed on.
+std::size_t modelrows(const tablelayout& layout, const inputcolumns& input, const tablecall& call,
+                      outputstore& s) {
   tablesettings settings;
   settings.structure = call.structure;
   settings.chemistry = call.chemistry;
   settings.csv = false;  // the model columns come as values, not as models.csv text
-  auto rowof = [&](const rowresult& r) {
-    if (input.lines.empty()) return static_cast<std::size_t>(r.line - 2);
-    return static_cast<std::size_t>(
-        std::lower_bound(input.lines.begin(), input.lines.end(), r.line) - input.lines.begin());
-  };
   settings.modelledhook = [&](const run& r, rowresult& out) {
     thread_local modelcells cells;
-    storerow(s, rowof(out), &r, out, cells);
+    storerow(s, rowof(input, out), &r, out, cells);
   };
   std::size_t next = 0;
   modelcells cells;
-  py::gil_scoped_release free;
   modeltable(
       layout, settings, call.threads > 0 ? static_cast<unsigned>(call.threads) : 0,
       [&](tablerecord& record) {
         if (next >= input.n) return false;
-        recordof(input, next++, record);
+        if (input.stream != nullptr) {
+          if (!nextrecord(*input.stream, next, record)) return false;
+        } else {
+          recordof(input, next, record);
+        }
+        ++next;
         return true;
       },
       [&](rowresult& result) {
-        if (!result.modelled) storerow(s, rowof(result), nullptr, result, cells);
+        if (!result.modelled) storerow(s, rowof(input, result), nullptr, result, cells);
         return true;
       });
+  return next;
 }
 
-// The output columns as the package takes them, each text column's strings made as its list is.
-py::list columnsof(outputstore& s) {
+// Whether column k of s is handed on as texts.
+bool istext(const outputstore& s, std::size_t k) {
+  return s.columns.sources[k] >= 0 ? s.textcarried : s.columns.kinds[k] == kindtext;
+}
+
+// The text columns of s, the reasons last.
+std::vector<const std::vector<std::string>*> textcolumns(const outputstore& s) {
+  std::vector<const std::vector<std::string>*> texts;
+  for (std::size_t k = 0; k < s.columns.names.size(); ++k)
+    if (istext(s, k)) texts.push_back(&s.texts[k]);
+  texts.push_back(&s.reasons);
+  return texts;
+}
+
+// The output columns as the package takes them; firsts are the text columns' firstsame, as
+// textcolumns lists them.
+py::list columnsof(outputstore& s, const std::vector<std::vector<std::size_t>>& firsts) {
   py::list out;
+  std::size_t text = 0;
   for (std::size_t k = 0; k < s.columns.names.size(); ++k) {
+    if (istext(s, k)) {
+      out.append(textarray(s.texts[k], firsts[text++]));
+      std::vector<std::string>().swap(s.texts[k]);
+      continue;
+    }
     if (s.columns.sources[k] >= 0) {
       out.append(py::none());
       continue;
@@ -288,12 +355,8 @@ py::list columnsof(outputstore& s) {
       case kindint:
         out.append(py::make_tuple(s.integers[k], s.missing[k]));
         break;
-      case kindbool:
-        out.append(py::make_tuple(s.flags[k], s.missing[k]));
-        break;
       default:
-        out.append(textlist(s.texts[k]));
-        std::vector<std::string>().swap(s.texts[k]);
+        out.append(py::make_tuple(s.flags[k], s.missing[k]));
     }
   }
   return out;
@@ -305,15 +368,25 @@ py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& 
                      const tablecall& call) {
   const tablelayout layout = layoutof(names);
   const outputcolumns columns = outputcolumnsof(layout);
-  outputstore s(columns, input.n);
-  modelrows(layout, input, call, s);
+  outputstore s(columns, input.n, input.stream != nullptr);
+  std::size_t rows = 0;
+  {
+    py::gil_scoped_release free;
+    rows = modelrows(layout, input, call, s);
+  }
+  s.truncate(rows);
+  std::vector<std::vector<std::size_t>> firsts;
+  {
+    py::gil_scoped_release free;
+    firsts = firstsames(textcolumns(s), call.threads);
+  }
   py::dict d;
-  d["columns"] = columnsof(s);
+  d["columns"] = columnsof(s, firsts);
   d["sources"] = columns.sources;
   d["kinds"] = columns.kinds;
   d["modelled"] = s.modelled;
   d["lines"] = s.lines;
-  d["reasons"] = s.reasons;
+  d["reasons"] = textarray(s.reasons, firsts.back());
   return d;
 }
 

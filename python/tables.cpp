@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine.h"
 #include "export/export.h"
+#include "runs/runs.h"
 
 namespace quelmar::binding {
 
@@ -74,6 +77,14 @@ constexpr leadingcolumn typecolumns[] = {{"type_given", kindtext},
                                          {"type_class", kindtext},
                                          {"type_note", kindtext}};
 
+// A new reference to the Python string of text (bytes that are not UTF-8 kept as surrogates).
+PyObject* pythontext(const std::string& text) {
+  PyObject* s =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
+  if (s == nullptr) throw py::error_already_set();
+  return s;
+}
+
 // A file's failed read as OSError with the file's name.
 [[noreturn]] void oserror(int error, const std::string& path) {
   errno = error;
@@ -81,22 +92,23 @@ constexpr leadingcolumn typecolumns[] = {{"type_given", kindtext},
   throw py::error_already_set();
 }
 
-// Reads every record of stream below its header into input (every column's text cells, each
-// row's line and what kept it from being read whole); names becomes the header.
-void readrows(tablestream& stream, std::vector<std::string>& names, inputcolumns& input) {
-  tablerecord record;
-  if (!readrecord(stream, record)) return;
-  names = record.cells;
-  input.text.resize(names.size());
-  input.floats.assign(names.size(), nullptr);
-  input.integers.assign(names.size(), nullptr);
-  while (readrecord(stream, record)) {
-    for (std::size_t c = 0; c < names.size(); ++c)
-      input.text[c].push_back(c < record.cells.size() ? std::move(record.cells[c]) : std::string());
-    input.lines.push_back(record.line);
-    input.problems.push_back(record.problem);
-    ++input.n;
-  }
+// The bytes of the file fp, or an errno.
+int readwhole(std::FILE* fp, std::string& bytes) {
+  char block[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, fp)) > 0)
+    bytes.append(block, got);
+  return std::ferror(fp) ? (errno != 0 ? errno : EIO) : 0;
+}
+
+// The most records a table's bytes can hold: each but the last ends at a line end (LF, CR or
+// CRLF), and empty lines are none.
+std::size_t mostrecords(const std::string& bytes) {
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+      ++ends;
+  return ends + 1;
 }
 
 }  // namespace
@@ -182,35 +194,35 @@ py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list
   return modelinputs(names, input, tablecall{structure, chemistry, threads});
 }
 
-// A CSV or TSV file (by its name, as the command line tells them) read whole, then modelled as
-// a table in memory is.
+// A CSV or TSV file (by its name, as the command line tells them) read into memory, its records
+// then read by the table reader as the rows are claimed, as the command line reads them.
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
                        int threads) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) oserror(errno, path);
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closein(in, std::fclose);
-  tablestream stream;
-  stream.fp = in;
-  stream.format = tableformatof(path);
-  inputcolumns input;
-  std::vector<std::string> names;
+  std::string bytes;
+  int error = 0;
   {
     py::gil_scoped_release free;
-    readrows(stream, names, input);
+    error = readwhole(in, bytes);
   }
+  if (error != 0) oserror(error, path);
+  std::FILE* memory = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+  if (!bytes.empty() && memory == nullptr) oserror(errno, path);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closememory(memory, std::fclose);
+  tablestream stream;
+  stream.fp = memory;
+  stream.format = tableformatof(path);
+  tablerecord header;
+  if (memory == nullptr || !readrecord(stream, header))
+    throw py::value_error(path + ": the table is empty: it needs a header row");
+  inputcolumns input;
+  input.n = mostrecords(bytes);
+  input.stream = &stream;
+  py::dict d = modelinputs(header.cells, input, tablecall{structure, chemistry, threads});
   if (stream.error != 0) oserror(stream.error, path);
-  if (names.empty()) throw py::value_error(path + ": the table is empty: it needs a header row");
-  const tablelayout layout = layoutof(names);
-  py::dict d = modelinputs(names, input, tablecall{structure, chemistry, threads});
-  d["names"] = textlist(names);
-  // The carried columns' cells, as the package hands them on; the others are not needed.
-  py::list inputs;
-  std::vector<bool> carried(names.size(), false);
-  for (int c : layout.carried)
-    carried[static_cast<std::size_t>(c)] = true;
-  for (std::size_t c = 0; c < names.size(); ++c)
-    inputs.append(carried[c] ? py::object(textlist(input.text[c])) : py::object(py::none()));
-  d["inputs"] = inputs;
+  d["names"] = textlist(header.cells);
   return d;
 }
 
@@ -227,13 +239,63 @@ py::list textlist(const std::vector<std::string>& texts) {
       Py_INCREF(previous);
       s = previous;
     } else {
-      s = PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "surrogateescape");
-      if (s == nullptr) throw py::error_already_set();
+      s = pythontext(t);
     }
     PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
     previous = s;
   }
   return cellsof;
+}
+
+std::vector<std::size_t> firstsame(const std::vector<std::string>& texts) {
+  std::vector<std::size_t> first(texts.size());
+  std::unordered_map<std::string_view, std::size_t> seen;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0 && texts[i] == texts[i - 1]) {
+      first[i] = first[i - 1];
+      continue;
+    }
+    first[i] = seen.emplace(texts[i], i).first->second;
+  }
+  return first;
+}
+
+std::vector<std::vector<std::size_t>> firstsames(
+    const std::vector<const std::vector<std::string>*>& columns, int threads) {
+  std::vector<std::vector<std::size_t>> firsts(columns.size());
+  const unsigned workers = workerthreads(threads, columns.size());
+  const std::size_t window = orderedwindow(workers);
+  std::vector<std::size_t> items(window);
+  std::size_t next = 0;
+  orderedwork w;
+  w.next = [&](std::size_t slot) {
+    if (next >= columns.size()) return false;
+    items[slot] = next++;
+    return true;
+  };
+  w.work = [&](std::size_t slot, unsigned) {
+    firsts[items[slot]] = firstsame(*columns[items[slot]]);
+  };
+  w.deliver = [](std::size_t) { return true; };
+  runinorder(w, workers, window);
+  return firsts;
+}
+
+py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first) {
+  py::array out(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(texts.size())});
+  PyObject** cells = static_cast<PyObject**>(out.mutable_data());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyObject* s = nullptr;
+    if (first[i] != i) {
+      s = cells[first[i]];
+      Py_INCREF(s);
+    } else {
+      s = pythontext(texts[i]);
+    }
+    Py_XDECREF(cells[i]);
+    cells[i] = s;
+  }
+  return out;
 }
 
 }  // namespace quelmar::binding

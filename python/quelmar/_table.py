@@ -140,15 +140,13 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     # None: as many threads as the engine's one limit starts.
     threads = 0 if threads is None else int(threads)
     if _is_text_table(table):
-        # A CSV or TSV file is read by the command line's own table reader, in the engine.
+        # A CSV or TSV file is read by the command line's own table reader, in the engine,
+        # which hands its carried columns on as their text.
         result = _engine.modeltablefile(os.fspath(table), float(structure), str(chemistry),
                                         threads)
         header, _, _ = _engine.tablelayout(result["names"])
-        inputs = result["inputs"]
         index = pd.RangeIndex(len(result["modelled"]))
-
-        def carried(source):
-            return np.array(inputs[source], dtype=object)
+        frame = None
     else:
         frame = _as_frame(table)
         names = [str(c) for c in frame.columns]
@@ -156,9 +154,6 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
         result = _engine.modeltable(names, columns, float(structure), str(chemistry), threads)
         index = frame.index
-
-        def carried(source):
-            return frame.iloc[:, source].to_numpy()
     modelled = result["modelled"]
     reasons = result["reasons"]
     if errors == "raise" and not modelled.all():
@@ -174,7 +169,7 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
                                           result["columns"]):
         if source >= 0:
             # A carried column: the input's own values, of the input's own type.
-            columns_out[name] = carried(source)
+            columns_out[name] = values if frame is None else frame.iloc[:, source].to_numpy()
         elif kind == _INT:
             # Whole numbers and flags with <NA> where a row has none (a refused row).
             columns_out[name] = pd.arrays.IntegerArray(*values)
@@ -183,6 +178,6 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         elif kind == _FLOAT:
             columns_out[name] = values
         else:
-            columns_out[name] = np.array(values, dtype=object)
-    columns_out["error"] = np.array(reasons, dtype=object)
-    return pd.DataFrame(columns_out, index=index, columns=list(columns_out), copy=False)
+            columns_out[name] = values
+    columns_out["error"] = reasons
+    return pd.DataFrame(columns_out, index=index, copy=False)
