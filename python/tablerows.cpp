@@ -203,8 +203,8 @@ void putcell(outputstore& s, std::size_t k, std::size_t i, const modelcell& v,
   }
 }
 
-// The leading columns of row i: the row's line, and the reading of its type (that of a refused
-// row missing but for the type as given); the carried ones are the package's.
+// The leading columns of row i but the carried ones: the row's line, and the reading of its type
+// (that of a refused row missing but for the type as given), its five columns last of the lead.
 void putleading(outputstore& s, std::size_t i, const rowresult& result) {
   const std::size_t type = s.columns.lead - 5;
   putnumber(s, 0, i, static_cast<double>(result.line));
@@ -225,7 +225,8 @@ void putleading(outputstore& s, std::size_t i, const rowresult& result) {
 }
 
 // Row i's result: a modelled row's model columns from the cells of its computed run r, a refused
-// row's missing; the name as the row was modelled or refused under, not its CSV text.
+// row's missing; a file's carried cells as the row gives them; the name as the row was modelled
+// or refused under, not its CSV text.
 void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& result,
               modelcells& cells) {
   s.modelleddata[i] = result.modelled;

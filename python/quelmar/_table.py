@@ -175,9 +175,8 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
             columns_out[name] = pd.arrays.IntegerArray(*values)
         elif kind == _BOOL:
             columns_out[name] = pd.arrays.BooleanArray(*values)
-        elif kind == _FLOAT:
-            columns_out[name] = values
         else:
+            # float64, or an object array of str.
             columns_out[name] = values
     columns_out["error"] = reasons
     return pd.DataFrame(columns_out, index=index, copy=False)
