@@ -3,8 +3,9 @@
 
   one star      quelmar.model against the engine's own describe-and-compute of the same star
   table         quelmar.model_table on 100,000 rows against `quelmar -j N --csv` on the same
-                rows, at N = 1, 4 and every usable core (--threads chooses others), the two
-                alternated round by round
+                rows, at N = 1, 4 and every core this process may run on (--threads chooses
+                others), the command line and both forms of model_table alternated round by
+                round
   partition     the peak memory of one process modelling one CSV partition, by its size
   cluster       a LocalCluster of 4 worker processes x 3 threads on 1,000,000 generated rows in
                 40 CSV partitions on disk against one process modelling the same files on 12
