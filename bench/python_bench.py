@@ -2,8 +2,10 @@
 """Benchmarks of the Python module, reported as ratios measured within one run:
 
   one star      quelmar.model against the engine's own describe-and-compute of the same star
-  table         quelmar.model_table on 100,000 rows against `quelmar --csv` on the same rows,
-                on 1 and on 15 threads
+  table         quelmar.model_table on 100,000 rows against `quelmar -j N --csv` on the same
+                rows, at N = 1, 4 and every core this process may run on (--threads chooses
+                others), the command line and both forms of model_table alternated round by
+                round
   partition     the peak memory of one process modelling one CSV partition, by its size
   cluster       a LocalCluster of 4 worker processes x 3 threads on 1,000,000 generated rows in
                 40 CSV partitions on disk against one process modelling the same files on 12
@@ -114,11 +116,21 @@ def table(rows, binary, threads_list):
                 shutil.rmtree(work / "out", ignore_errors=True)
                 subprocess.run([binary, "-j", str(threads), "--csv", str(work / "out"),
                                 str(path)], check=False, capture_output=True)
-            command, command_cpu = best_of_with_cpu(3, cli, children=True)
-            in_memory, memory_cpu = best_of_with_cpu(
-                3, lambda: quelmar.model_table(frame, threads=threads))
-            from_file, file_cpu = best_of_with_cpu(
-                3, lambda: quelmar.model_table(path, threads=threads))
+            runs = {
+                "command": (cli, True),
+                "frame": (lambda: quelmar.model_table(frame, threads=threads), False),
+                "path": (lambda: quelmar.model_table(path, threads=threads), False),
+            }
+            # The three alternated, the fastest of three rounds each: the machine's other work
+            # then touches all of them alike.
+            best = {name: (float("inf"), 0.0) for name in runs}
+            for _ in range(3):
+                for name, (fn, children) in runs.items():
+                    timed = best_of_with_cpu(1, fn, children=children)
+                    if timed[0] < best[name][0]:
+                        best[name] = timed
+            (command, command_cpu), (in_memory, memory_cpu), (from_file, file_cpu) = \
+                best["command"], best["frame"], best["path"]
             print(f"  {threads:2d} threads, wall: command line {rows / command:7.0f} rows/s   "
                   f"model_table(DataFrame) {rows / in_memory:7.0f} rows/s "
                   f"({command / in_memory:4.2f}x)   model_table(path) {rows / from_file:7.0f}"
@@ -229,12 +241,17 @@ def main():
     ap.add_argument("--quick", action="store_true", help="a tenth of the sizes")
     ap.add_argument("--only", choices=["star", "table", "partition", "cluster"])
     ap.add_argument("--binary", default=str(ROOT / "build" / "quelmar"))
+    ap.add_argument("--threads", help="the table's thread counts, comma-separated "
+                    "(default: 1, 4 and every core this process may run on)")
     args = ap.parse_args()
     scale = 10 if args.quick else 1
     if args.only in (None, "star"):
         one_star(2000 // scale)
     if args.only in (None, "table"):
-        table(100_000 // scale, args.binary, (1, 15))
+        cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+        threads = [int(t) for t in args.threads.split(",")] if args.threads else \
+            sorted({1, min(4, cores), cores})
+        table(100_000 // scale, args.binary, threads)
     if args.only in (None, "partition"):
         partition_memory([10_000 // scale, 25_000 // scale, 100_000 // scale])
     if args.only in (None, "cluster"):

@@ -1,6 +1,5 @@
 """Catalogues: a table of stars in, a DataFrame of models out, one row per input row."""
 
-import functools
 import os
 import pathlib
 
@@ -9,7 +8,7 @@ import pandas as pd
 
 from . import _engine
 
-# The kinds of an output column, as the engine's table door parses its cells.
+# The kinds of an output column, as the engine hands its cells on.
 _FLOAT, _TEXT, _INT, _BOOL = 0, 1, 2, 3
 
 
@@ -43,71 +42,6 @@ def _cells(series):
         else:
             out.append(str(v))
     return out
-
-
-def _flatten(doc, prefix="", into=None):
-    into = {} if into is None else into
-    for key, value in doc.items():
-        if isinstance(value, dict):
-            _flatten(value, f"{prefix}{key}.", into)
-        elif not isinstance(value, list):
-            into[prefix + key] = value
-    return into
-
-
-# Reference stars that between them fill every column: a dwarf, a fitted mu, a fractional
-# subtype and a supernova progenitor. Their values give each output column its kind.
-_REFERENCES = pd.DataFrame({
-    "name": ["Sun", "Vega", "Proxima", "Rigel"],
-    "distance_ly": ["1.5813953488372092e-05", "25", "4.2", "900"],
-    "magnitude": ["-26.74", "-0.03", "11.05", "0.12"],
-    "type": ["G2 V", "A0 V", "M5.5 V", "B8 Ia"],
-    "chemistry": ["population I", "population I", "population I", "population I"],
-})
-
-
-def _numeric(cell):
-    try:
-        float(cell)
-        return True
-    except ValueError:
-        return False
-
-
-@functools.lru_cache(maxsize=None)
-def _kinds():
-    """Each output column's kind, by name: from the JSON export's types where the column is a
-    value of the model object, else from what the reference rows hold in it."""
-    from . import model
-
-    names = list(_REFERENCES.columns)
-    header, _ = _engine.tablelayout(names)
-    result = _engine.modeltable(names, [_cells(_REFERENCES[c]) for c in names],
-                                [_TEXT] * len(header), 3.0, "population I", 1)
-    json_types = {}
-    references = [
-        model(row.name, distance=float(row.distance_ly), magnitude=float(row.magnitude),
-              type=row.type)
-        for row in _REFERENCES.itertuples()
-    ] + [model("Vega", distance=25, magnitude=-0.03, type="A0 V",
-               chemistry=dict(fit="metals", Z=0.02))]
-    for star in references:
-        for path, value in _flatten(star.to_dict()).items():
-            if value is not None:
-                json_types.setdefault(path, type(value))
-    kinds = {}
-    for name, column in zip(header, result["columns"]):
-        t = json_types.get(name)
-        if t is not None:
-            kinds[name] = {bool: _BOOL, int: _INT, float: _FLOAT}.get(t, _TEXT)
-            continue
-        cells = [c for c in column if c != ""]
-        if cells and all(_numeric(c) for c in cells):
-            integral = all(c.lstrip("-").isdigit() for c in cells)
-            kinds[name] = _INT if integral else _FLOAT
-        else:
-            kinds[name] = _TEXT
-    return kinds
 
 
 def _is_text_table(table):
@@ -203,30 +137,23 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     """
     if errors not in ("skip", "raise"):
         raise ValueError("errors is 'skip' or 'raise'")
-    kinds = _kinds()
-    if threads is None:
-        threads = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else 0
+    # None: as many threads as the engine's one limit starts.
+    threads = 0 if threads is None else int(threads)
     if _is_text_table(table):
-        # A CSV or TSV file is read by the command line's own table reader, in the engine.
-        result = _engine.modeltablefile(os.fspath(table), kinds, float(structure),
-                                        str(chemistry), int(threads))
-        header, _ = _engine.tablelayout(result["names"])
-        inputs = result["inputs"]
+        # A CSV or TSV file is read by the command line's own table reader, in the engine,
+        # which hands its carried columns on as their text.
+        result = _engine.modeltablefile(os.fspath(table), float(structure), str(chemistry),
+                                        threads)
+        header, _, _ = _engine.tablelayout(result["names"])
         index = pd.RangeIndex(len(result["modelled"]))
-
-        def carried(source):
-            return np.array(inputs[source], dtype=object)
+        frame = None
     else:
         frame = _as_frame(table)
         names = [str(c) for c in frame.columns]
-        header, _ = _engine.tablelayout(names)
+        header, _, _ = _engine.tablelayout(names)
         columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
-        result = _engine.modeltable(names, columns, [kinds.get(h, _TEXT) for h in header],
-                                    float(structure), str(chemistry), int(threads))
+        result = _engine.modeltable(names, columns, float(structure), str(chemistry), threads)
         index = frame.index
-
-        def carried(source):
-            return frame.iloc[:, source].to_numpy()
     modelled = result["modelled"]
     reasons = result["reasons"]
     if errors == "raise" and not modelled.all():
@@ -238,25 +165,18 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         text = f"{path if path else 'row'}:{line}: {reasons[row]}"
         raise StarError(reasons[row], file=path, line=line, text=text)
     columns_out = {}
-    for position, name in enumerate(header):
-        source = result["sources"][position]
+    for name, source, kind, values in zip(header, result["sources"], result["kinds"],
+                                          result["columns"]):
         if source >= 0:
             # A carried column: the input's own values, of the input's own type.
-            columns_out[name] = carried(source)
-            continue
-        kind = kinds.get(name, _TEXT)
-        values = result["columns"][position]
-        if kind in (_INT, _BOOL):
+            columns_out[name] = values if frame is None else frame.iloc[:, source].to_numpy()
+        elif kind == _INT:
             # Whole numbers and flags with <NA> where a row has none (a refused row).
-            missing = np.isnan(values)
-            known = np.where(missing, 0, values)
-            if kind == _INT:
-                columns_out[name] = pd.arrays.IntegerArray(known.astype(np.int64), missing)
-            else:
-                columns_out[name] = pd.arrays.BooleanArray(known != 0, missing)
-        elif kind == _FLOAT:
-            columns_out[name] = values
+            columns_out[name] = pd.arrays.IntegerArray(*values)
+        elif kind == _BOOL:
+            columns_out[name] = pd.arrays.BooleanArray(*values)
         else:
-            columns_out[name] = np.array(values, dtype=object)
-    columns_out["error"] = np.array(reasons, dtype=object)
-    return pd.DataFrame(columns_out, index=index, columns=list(columns_out), copy=False)
+            # float64, or an object array of str.
+            columns_out[name] = values
+    columns_out["error"] = reasons
+    return pd.DataFrame(columns_out, index=index, copy=False)

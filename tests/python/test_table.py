@@ -199,6 +199,37 @@ def test_an_empty_table_has_the_columns_and_types_of_a_full_one():
     assert list(empty.dtypes) == list(full.dtypes)
 
 
+def _flattened(doc, prefix=""):
+    """A JSON model object's values under their dotted paths, as models.csv names its columns."""
+    out = {}
+    for key, value in doc.items():
+        if isinstance(value, dict):
+            out.update(_flattened(value, f"{prefix}{key}."))
+        elif not isinstance(value, list):
+            out[prefix + key] = value
+    return out
+
+
+def test_each_column_has_the_type_of_its_json_value():
+    """Every result column is typed as the JSON export types its value (a whole number Int64, a
+    flag boolean, a number float64, a text object), on a table with refused rows and on an
+    empty one; a fitted progenitor gives every member a value to take the type from."""
+    star = quelmar.model("Rigel", distance=900, magnitude=0.12, type="B8 Ia",
+                         chemistry=dict(fit="metals", Z=0.02))
+    values = _flattened(star.to_dict())
+    assert None not in values.values()
+    expected = {bool: "boolean", int: "Int64", float: "float64", str: "object"}
+    leading = {"line": "Int64", "source_id": "int64", "ra": "float64", "type_given": "object",
+               "type_letter": "object", "type_subtype": "float64", "type_class": "object",
+               "type_note": "object", "error": "object"}
+    for frame in (catalogue(), catalogue().iloc[:0]):
+        ours = quelmar.model_table(frame)
+        assert set(ours.columns) == set(values) | set(leading)
+        for column, dtype in ours.dtypes.items():
+            want = leading.get(column) or expected[type(values[column])]
+            assert str(dtype) == want, column
+
+
 @pytest.mark.parametrize("columns, words", [
     (["name", "vmag", "sptype"], "distance"),
     (["name", "parallax_mas", "sptype"], "magnitude"),

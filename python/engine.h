@@ -1,0 +1,149 @@
+// Private to the Python module (quelmar._engine): what its files share. module.cpp lists the
+// module's whole surface; stars.cpp binds one star and runs of stars, tables.cpp and
+// tablerows.cpp a catalogue table, numbers.cpp the texts of Python's numbers, bench.cpp the
+// benchmark's own timing.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "describe/describe.h"
+#include "state/state.h"
+
+namespace py = pybind11;
+
+namespace quelmar::binding {
+
+// ---- One star (stars.cpp)
+
+// One computed star: the run that holds it as model 0 (its description is model 0's input).
+struct computedstar {
+  std::shared_ptr<run> r;
+};
+
+// The star fields of a dict whose keys are starfields' members (the package builds it from a
+// call's keyword arguments); a member missing from the dict keeps its default.
+starfields fieldsof(const py::dict& d);
+
+// describe(fields) -> (star or None, [(field, message), ...], type reading).
+py::tuple describe(const py::dict& d);
+
+// A computed star's description as bytes (for pickling), and the star computed again from them.
+py::bytes descriptionbytes(const computedstar& s);
+computedstar fromdescriptionbytes(const py::bytes& b);
+
+// run(stars, name) -> (report text, JSON text) of one run of up to three computed stars.
+py::tuple runof(const std::vector<computedstar>& stars, const std::string& name);
+
+// readstarfile(path, threads) -> ([(star, file, line), ...], [(file, line, column, message,
+// text), ...]).
+py::tuple readfile(const std::string& path, int threads);
+
+// A computed star's exports: its run's JSON document, its report naming file name, its three
+// CSV tables (models, profiles, light curve), and the file name --report-dir gives its report.
+std::string starjson(const computedstar& s);
+py::bytes starreport(const computedstar& s, const std::string& name);
+py::tuple starcsv(const computedstar& s);
+std::string starreportname(const computedstar& s);
+
+// ---- Catalogue tables (tables.cpp, tablerows.cpp)
+
+// How the package types an output column.
+enum columnkind {
+  kindfloat = 0,  // float64, NaN where missing
+  kindtext = 1,   // object: str
+  kindint = 2,    // Int64: an int64 array and its mask of missing cells
+  kindbool = 3,   // boolean: a bool array and its mask of missing cells
+};
+
+// The output columns of a table: models.csv's columns for its header, in their order.
+struct outputcolumns {
+  std::vector<std::string> names;  // carried columns under the input's own names
+  std::vector<int> sources;        // per column: the input column it carries, or -1
+  std::vector<int> kinds;          // per column: its columnkind (a carried one: kindtext)
+  std::size_t lead = 0;            // the columns before the model's own: line, carried, type
+  std::size_t name = 0;            // the model's name column
+};
+
+// The layout of a table whose header is names, or ValueError with the command line's words.
+tablelayout layoutof(const std::vector<std::string>& names);
+
+// The output columns of a table with this layout (its header is layout.header).
+outputcolumns outputcolumnsof(const tablelayout& layout);
+
+// tablelayout(names) -> (output column names, their sources, their kinds).
+py::tuple tablecolumns(const std::vector<std::string>& names);
+
+// A table's rows as the modelling takes them: from a table in memory, per column its text
+// cells, or the values of a float64 or int64 column whose texts are formed as each row is
+// claimed; or from a file, its records read as the rows are claimed.
+struct inputcolumns {
+  std::size_t n = 0;  // the rows (of a file: at most this many)
+  std::vector<std::vector<std::string>> text;
+  std::vector<const double*> floats;
+  std::vector<const long long*> integers;
+  tablestream* stream = nullptr;  // a file's records below its header, or none
+};
+
+// What holds for every row: the table-wide structure and chemistry, and the threads asked for
+// (0 or less: as many as the pool's one limit starts).
+struct tablecall {
+  double structure = 3;
+  std::string chemistry;
+  int threads = 0;
+};
+
+// Models every row of input (a table whose header is names) and returns the output columns as
+// the package takes them: "columns" (per output column None for a carried one, a float64 array,
+// an object array of str, or a (values, missing) pair of arrays for whole numbers and flags),
+// "sources", "kinds", "modelled", "lines" and "reasons" (an object array: the refusal of each
+// refused row, else "").
+py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
+                     const tablecall& call);
+
+// modeltable(names, columns, structure, chemistry, threads) -> modelinputs' dict, for a table
+// in memory (each column a list of text cells, or a float64 or int64 array).
+py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list& given,
+                           double structure, const std::string& chemistry, int threads);
+
+// modeltablefile(path, structure, chemistry, threads) -> modelinputs' dict and the header's
+// "names"; a carried column's cells are the file's texts, an object array in "columns".
+py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
+                       int threads);
+
+// A list of Python strings of texts (bytes that are not UTF-8 kept as surrogates).
+py::list textlist(const std::vector<std::string>& texts);
+
+// Per cell of texts, the first cell that holds the same text (the cell itself when none before
+// it does); firstsames gives those of many columns, worked on the pool's workers (threads as
+// modeltable takes them). Safe without the interpreter lock.
+std::vector<std::size_t> firstsame(const std::vector<std::string>& texts);
+std::vector<std::vector<std::size_t>> firstsames(
+    const std::vector<const std::vector<std::string>*>& columns, int threads);
+
+// An object array of the Python strings of texts, as the frame's text columns hold them; a cell
+// whose text stands in a cell before it (first, from firstsame) shares that cell's string, so
+// that a column makes one string for each text it holds.
+py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first);
+
+// ---- Numbers (numbers.cpp)
+
+// Appends a double as Python writes it (repr, and numpy's text of a float64); nothing for NaN.
+void appendpythonfloat(std::string& out, double v);
+
+// pythonfloats(values) -> list of str: the texts appendpythonfloat gives.
+std::vector<std::string> pythonfloats(const py::array_t<double>& values);
+
+// ---- The benchmark (bench.cpp)
+
+// The seconds that describing and computing one star repeats times takes in C++.
+double timecompute(const py::dict& d, int repeats);
+
+}  // namespace quelmar::binding

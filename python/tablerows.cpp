@@ -1,0 +1,394 @@
+// A catalogue table's rows modelled through the catalogue's row door on the pool's workers, and
+// each row's result stored as values into the output columns the package turns into a frame:
+// the leading columns from the row's result, the model's own from its cells as the export gives
+// them with their kinds.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine.h"
+#include "export/export.h"
+
+namespace quelmar::binding {
+
+namespace {
+
+// The output columns being filled, one row at a time: the arrays are made while the interpreter
+// lock is held, and filled through their data from any thread, each row by one thread.
+struct outputstore {
+  const outputcolumns& columns;
+  std::size_t n;
+  std::vector<py::array_t<double>> floats;          // kindfloat
+  std::vector<py::array_t<std::int64_t>> integers;  // kindint
+  std::vector<py::array_t<bool>> flags;             // kindbool
+  std::vector<py::array_t<bool>> missing;           // kindint, kindbool: the cell is missing
+  std::vector<std::vector<std::string>> texts;      // kindtext (not carried)
+  std::vector<double*> floatdata;
+  std::vector<std::int64_t*> integerdata;
+  std::vector<bool*> flagdata;
+  std::vector<bool*> missingdata;
+  py::array_t<bool> modelled;
+  py::array_t<long> lines;
+  bool* modelleddata;
+  long* linedata;
+  std::vector<std::string> reasons;
+
+  bool textcarried;  // the carried columns' cells are stored (a file's), as texts
+
+  outputstore(const outputcolumns& c, std::size_t rows, bool carried);
+  // Shortens every column to its first rows (the interpreter lock held).
+  void truncate(std::size_t rows);
+};
+
+template <class T>
+void makecolumn(std::vector<py::array_t<T>>& arrays, std::vector<T*>& data, std::size_t c,
+                std::size_t n) {
+  arrays[c] = py::array_t<T>(static_cast<py::ssize_t>(n));
+  data[c] = arrays[c].mutable_data();
+}
+
+outputstore::outputstore(const outputcolumns& c, std::size_t rows, bool carried)
+    : columns(c),
+      n(rows),
+      floats(c.names.size()),
+      integers(c.names.size()),
+      flags(c.names.size()),
+      missing(c.names.size()),
+      texts(c.names.size()),
+      floatdata(c.names.size(), nullptr),
+      integerdata(c.names.size(), nullptr),
+      flagdata(c.names.size(), nullptr),
+      missingdata(c.names.size(), nullptr),
+      modelled(static_cast<py::ssize_t>(rows)),
+      lines(static_cast<py::ssize_t>(rows)),
+      modelleddata(modelled.mutable_data()),
+      linedata(lines.mutable_data()),
+      reasons(rows),
+      textcarried(carried) {
+  for (std::size_t k = 0; k < c.names.size(); ++k) {
+    if (c.sources[k] >= 0) {
+      // Carried: a file's cells as texts; a frame's column the package keeps as it is.
+      if (carried) texts[k].resize(n);
+      continue;
+    }
+    switch (c.kinds[k]) {
+      case kindfloat:
+        makecolumn(floats, floatdata, k, n);
+        break;
+      case kindint:
+        makecolumn(integers, integerdata, k, n);
+        makecolumn(missing, missingdata, k, n);
+        break;
+      case kindbool:
+        makecolumn(flags, flagdata, k, n);
+        makecolumn(missing, missingdata, k, n);
+        break;
+      default:
+        texts[k].resize(n);
+    }
+  }
+}
+
+void outputstore::truncate(std::size_t rows) {
+  if (rows == n) return;
+  n = rows;
+  auto shorten = [&](py::array& a) {
+    if (a) a.resize({static_cast<py::ssize_t>(rows)});
+  };
+  for (std::size_t k = 0; k < columns.names.size(); ++k) {
+    shorten(floats[k]);
+    shorten(integers[k]);
+    shorten(flags[k]);
+    shorten(missing[k]);
+    if (!texts[k].empty()) texts[k].resize(rows);
+  }
+  shorten(modelled);
+  shorten(lines);
+  reasons.resize(rows);
+}
+
+// A cell in row i of column k: a number, a whole number, a flag, a text, or missing (NaN in a
+// float column, <NA> in the others, an empty text). A cell of another kind than its column's
+// is stored as the models.csv text of it would be read.
+void putmissing(outputstore& s, std::size_t k, std::size_t i) {
+  switch (s.columns.kinds[k]) {
+    case kindfloat:
+      s.floatdata[k][i] = std::nan("");
+      break;
+    case kindint:
+      s.integerdata[k][i] = 0;
+      s.missingdata[k][i] = true;
+      break;
+    case kindbool:
+      s.flagdata[k][i] = false;
+      s.missingdata[k][i] = true;
+      break;
+    default:
+      s.texts[k][i].clear();
+  }
+}
+
+void putnumber(outputstore& s, std::size_t k, std::size_t i, double v) {
+  if (std::isnan(v)) {
+    putmissing(s, k, i);
+    return;
+  }
+  switch (s.columns.kinds[k]) {
+    case kindfloat:
+      s.floatdata[k][i] = v;
+      break;
+    case kindint:
+      s.integerdata[k][i] = static_cast<std::int64_t>(v);
+      s.missingdata[k][i] = false;
+      break;
+    case kindbool:
+      s.flagdata[k][i] = v != 0;
+      s.missingdata[k][i] = false;
+      break;
+    default: {
+      char buf[40];
+      s.texts[k][i].assign(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    }
+  }
+}
+
+// A text cell read as a number where its column holds numbers (NaN: it is none).
+double numberof(std::string_view cell) {
+  if (cell.empty()) return std::nan("");
+  if (cell == "true") return 1;
+  if (cell == "false") return 0;
+  double v = 0;
+  const auto [end, err] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+  return err == std::errc() && end == cell.data() + cell.size() ? v : std::nan("");
+}
+
+void puttext(outputstore& s, std::size_t k, std::size_t i, std::string_view text) {
+  if (s.columns.kinds[k] == kindtext)
+    s.texts[k][i].assign(text.data(), text.size());
+  else
+    putnumber(s, k, i, numberof(text));
+}
+
+// A model's cell as its models.csv text would read back into column k.
+void putcell(outputstore& s, std::size_t k, std::size_t i, const modelcell& v,
+             const std::string& texts) {
+  const bool text = s.columns.kinds[k] == kindtext;
+  switch (v.what) {
+    case modelcell::empty:
+      putmissing(s, k, i);
+      break;
+    case modelcell::text:
+      puttext(s, k, i, std::string_view(texts).substr(v.at, v.n));
+      break;
+    case modelcell::integer:
+      if (text) {
+        char buf[24];
+        s.texts[k][i].assign(
+            buf, std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v.value)).ptr);
+      } else {
+        putnumber(s, k, i, v.value);
+      }
+      break;
+    case modelcell::boolean:
+      if (text)
+        s.texts[k][i] = v.value != 0 ? "true" : "false";
+      else
+        putnumber(s, k, i, v.value);
+      break;
+    case modelcell::number:
+      putnumber(s, k, i, v.value);
+      break;
+  }
+}
+
+// The leading columns of row i but the carried ones: the row's line, and the reading of its type
+// (that of a refused row missing but for the type as given), its five columns last of the lead.
+void putleading(outputstore& s, std::size_t i, const rowresult& result) {
+  const std::size_t type = s.columns.lead - 5;
+  putnumber(s, 0, i, static_cast<double>(result.line));
+  puttext(s, type, i, result.typegiven);
+  if (!result.modelled) {
+    for (std::size_t k = type + 1; k < s.columns.lead; ++k)
+      putmissing(s, k, i);
+    return;
+  }
+  const std::string letter(1, result.type.letter);
+  const std::string typeclass =
+      csvcelltext(result.type.classname.data(), result.type.classname.size());
+  const std::string note = csvcelltext(result.type.note.data(), result.type.note.size());
+  puttext(s, type + 1, i, letter);
+  putnumber(s, type + 2, i, result.type.subtype);
+  puttext(s, type + 3, i, typeclass);
+  puttext(s, type + 4, i, note);
+}
+
+// Row i's result: a modelled row's model columns from the cells of its computed run r, a refused
+// row's missing; a file's carried cells as the row gives them; the name as the row was modelled
+// or refused under, not its CSV text.
+void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& result,
+              modelcells& cells) {
+  s.modelleddata[i] = result.modelled;
+  s.linedata[i] = result.line;
+  if (!result.modelled) s.reasons[i] = result.reason;
+  putleading(s, i, result);
+  if (s.textcarried)
+    for (std::size_t c = 0; c < result.carried.size(); ++c)
+      s.texts[1 + c][i] = result.carried[c];
+  cells.cells.clear();
+  if (result.modelled) modelcellsof(*r, 0, cells);
+  for (std::size_t k = s.columns.lead; k < s.columns.names.size(); ++k) {
+    const std::size_t m = k - s.columns.lead;
+    if (m < cells.cells.size())
+      putcell(s, k, i, cells.cells[m], cells.texts);
+    else
+      putmissing(s, k, i);
+  }
+  puttext(s, s.columns.name, i, result.name);
+}
+
+// The record of row `next` of a table in memory, its cells as a catalogue file would hold them:
+// a float64 or int64 cell as Python writes the number.
+void recordof(const inputcolumns& input, std::size_t next, tablerecord& record) {
+  record.line = static_cast<long>(next) + 2;
+  record.cells.resize(input.text.size());
+  for (std::size_t c = 0; c < input.text.size(); ++c) {
+    if (input.floats[c] != nullptr) {
+      record.cells[c].clear();
+      appendpythonfloat(record.cells[c], input.floats[c][next]);
+    } else if (input.integers[c] != nullptr) {
+      char buf[24];
+      record.cells[c].assign(buf,
+                             std::to_chars(buf, buf + sizeof buf, input.integers[c][next]).ptr);
+    } else {
+      record.cells[c] = input.text[c][next];
+    }
+  }
+  record.problem.clear();
+  record.tag.clear();
+}
+
+// The next record of a file, tagged with its row's number: its line does not tell the row.
+bool nextrecord(tablestream& stream, std::size_t next, tablerecord& record) {
+  if (!readrecord(stream, record)) return false;
+  char buf[24];
+  record.tag.assign(buf, std::to_chars(buf, buf + sizeof buf, next).ptr);
+  return true;
+}
+
+// The row a result is of: a frame's row i is given as line i + 2, as it stands in a CSV file
+// below its header; a file's row is told by its record's tag.
+std::size_t rowof(const inputcolumns& input, const rowresult& r) {
+  if (input.stream == nullptr) return static_cast<std::size_t>(r.line - 2);
+  std::size_t row = 0;
+  std::from_chars(r.tag.data(), r.tag.data() + r.tag.size(), row);
+  return row;
+}
+
+// Models every row of input into s (without the interpreter lock) and returns how many there
+// were. A modelled row is stored on the thread that modelled it (its cells read there, in
+// parallel), a refused one as it is handed on.
+std::size_t modelrows(const tablelayout& layout, const inputcolumns& input, const tablecall& call,
+                      outputstore& s) {
+  tablesettings settings;
+  settings.structure = call.structure;
+  settings.chemistry = call.chemistry;
+  settings.csv = false;  // the model columns come as values, not as models.csv text
+  settings.modelledhook = [&](const run& r, rowresult& out) {
+    thread_local modelcells cells;
+    storerow(s, rowof(input, out), &r, out, cells);
+  };
+  std::size_t next = 0;
+  modelcells cells;
+  modeltable(
+      layout, settings, call.threads > 0 ? static_cast<unsigned>(call.threads) : 0,
+      [&](tablerecord& record) {
+        if (next >= input.n) return false;
+        if (input.stream != nullptr) {
+          if (!nextrecord(*input.stream, next, record)) return false;
+        } else {
+          recordof(input, next, record);
+        }
+        ++next;
+        return true;
+      },
+      [&](rowresult& result) {
+        if (!result.modelled) storerow(s, rowof(input, result), nullptr, result, cells);
+        return true;
+      });
+  return next;
+}
+
+// Whether column k of s is handed on as texts.
+bool istext(const outputstore& s, std::size_t k) {
+  return s.columns.sources[k] >= 0 ? s.textcarried : s.columns.kinds[k] == kindtext;
+}
+
+// The text columns of s, the reasons last.
+std::vector<const std::vector<std::string>*> textcolumns(const outputstore& s) {
+  std::vector<const std::vector<std::string>*> texts;
+  for (std::size_t k = 0; k < s.columns.names.size(); ++k)
+    if (istext(s, k)) texts.push_back(&s.texts[k]);
+  texts.push_back(&s.reasons);
+  return texts;
+}
+
+// The output columns as the package takes them; firsts are the text columns' firstsame, as
+// textcolumns lists them.
+py::list columnsof(outputstore& s, const std::vector<std::vector<std::size_t>>& firsts) {
+  py::list out;
+  std::size_t text = 0;
+  for (std::size_t k = 0; k < s.columns.names.size(); ++k) {
+    if (istext(s, k)) {
+      out.append(textarray(s.texts[k], firsts[text++]));
+      std::vector<std::string>().swap(s.texts[k]);
+      continue;
+    }
+    if (s.columns.sources[k] >= 0) {
+      out.append(py::none());
+      continue;
+    }
+    switch (s.columns.kinds[k]) {
+      case kindfloat:
+        out.append(s.floats[k]);
+        break;
+      case kindint:
+        out.append(py::make_tuple(s.integers[k], s.missing[k]));
+        break;
+      default:
+        out.append(py::make_tuple(s.flags[k], s.missing[k]));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
+                     const tablecall& call) {
+  const tablelayout layout = layoutof(names);
+  const outputcolumns columns = outputcolumnsof(layout);
+  outputstore s(columns, input.n, input.stream != nullptr);
+  std::size_t rows = 0;
+  {
+    py::gil_scoped_release free;
+    rows = modelrows(layout, input, call, s);
+  }
+  s.truncate(rows);
+  std::vector<std::vector<std::size_t>> firsts;
+  {
+    py::gil_scoped_release free;
+    firsts = firstsames(textcolumns(s), call.threads);
+  }
+  py::dict d;
+  d["columns"] = columnsof(s, firsts);
+  d["sources"] = columns.sources;
+  d["kinds"] = columns.kinds;
+  d["modelled"] = s.modelled;
+  d["lines"] = s.lines;
+  d["reasons"] = textarray(s.reasons, firsts.back());
+  return d;
+}
+
+}  // namespace quelmar::binding

@@ -1,0 +1,301 @@
+// A catalogue table from Python: its output columns with their kinds, and its rows taken from a
+// table in memory or read from a CSV or TSV file by the command line's own table reader.
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine.h"
+#include "export/export.h"
+#include "runs/runs.h"
+
+namespace quelmar::binding {
+
+namespace {
+
+// The names of a header line none of whose names is quoted, without its line end.
+std::vector<std::string> plainnames(const std::string& line) {
+  if (line.find('"') != std::string::npos)
+    throw std::logic_error("a models.csv column of the model's own is named in quotes");
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  const std::size_t end = line.find("\r\n");
+  const std::size_t stop = end == std::string::npos ? line.size() : end;
+  for (;;) {
+    const std::size_t comma = line.find(',', start);
+    const std::size_t upto = comma == std::string::npos || comma > stop ? stop : comma;
+    names.push_back(line.substr(start, upto - start));
+    if (upto == stop) break;
+    start = upto + 1;
+  }
+  return names;
+}
+
+// The kind of a models.csv cell of the model's own, as the export hands it on.
+int kindof(const modelcell& cell) {
+  switch (cell.what) {
+    case modelcell::integer:
+      return kindint;
+    case modelcell::boolean:
+      return kindbool;
+    case modelcell::text:
+      return kindtext;
+    case modelcell::empty:
+    case modelcell::number:
+      break;
+  }
+  return kindfloat;
+}
+
+// The kinds of the model's own columns, in their order: the kinds of the cells of a model none
+// of whose fields is null or absent (a progenitor, whose molecular weight was fitted, of a
+// structure the export names), so that every field hands its kind on with its value.
+std::vector<int> modelkinds() {
+  const auto full = std::make_unique<run>();
+  full->count = 1;
+  full->models[0].progenitor = true;
+  full->models[0].fit.fitted = true;
+  modelcells cells;
+  modelcellsof(*full, 0, cells);
+  std::vector<int> kinds;
+  for (const modelcell& cell : cells.cells)
+    kinds.push_back(kindof(cell));
+  return kinds;
+}
+
+// The column names and kinds of the leading columns that follow the carried ones: the reading
+// of the type (a rowresult's typegiven and its type's letter, subtype, class and note).
+struct leadingcolumn {
+  const char* name;
+  int kind;
+};
+constexpr leadingcolumn typecolumns[] = {{"type_given", kindtext},
+                                         {"type_letter", kindtext},
+                                         {"type_subtype", kindfloat},
+                                         {"type_class", kindtext},
+                                         {"type_note", kindtext}};
+
+// A new reference to the Python string of text (bytes that are not UTF-8 kept as surrogates).
+PyObject* pythontext(const std::string& text) {
+  PyObject* s =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
+  if (s == nullptr) throw py::error_already_set();
+  return s;
+}
+
+// A file's failed read as OSError with the file's name.
+[[noreturn]] void oserror(int error, const std::string& path) {
+  errno = error;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+  throw py::error_already_set();
+}
+
+// The bytes of the file fp, or an errno.
+int readwhole(std::FILE* fp, std::string& bytes) {
+  char block[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, fp)) > 0)
+    bytes.append(block, got);
+  return std::ferror(fp) ? (errno != 0 ? errno : EIO) : 0;
+}
+
+// The most records a table's bytes can hold: each but the last ends at a line end (LF, CR or
+// CRLF), and empty lines are none.
+std::size_t mostrecords(const std::string& bytes) {
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+      ++ends;
+  return ends + 1;
+}
+
+}  // namespace
+
+tablelayout layoutof(const std::vector<std::string>& names) {
+  tablelayout layout;
+  std::string message;
+  if (!readheader(names, layout, message)) throw py::value_error(message);
+  return layout;
+}
+
+// The header of a layout without carried columns names the leading and the model's columns,
+// none of them quoted; the carried columns go in behind the row's line under their own names.
+outputcolumns outputcolumnsof(const tablelayout& layout) {
+  tablelayout plain;
+  const std::vector<std::string> names = plainnames(tablecsvheaders(plain).models);
+  const std::vector<int> kinds = modelkinds();
+  const std::size_t typecount = sizeof typecolumns / sizeof typecolumns[0];
+  if (names.size() != 1 + typecount + kinds.size())
+    throw std::logic_error("the model's columns and their cells differ in number");
+  outputcolumns out;
+  out.names.push_back(names[0]);
+  out.kinds.push_back(kindint);  // the row's line
+  out.sources.push_back(-1);
+  for (int c : layout.carried) {
+    out.names.push_back(layout.header[static_cast<std::size_t>(c)]);
+    out.kinds.push_back(kindtext);
+    out.sources.push_back(c);
+  }
+  for (std::size_t t = 0; t < typecount; ++t) {
+    if (names[1 + t] != typecolumns[t].name)
+      throw std::logic_error("models.csv's type columns are not those of a row's result");
+    out.names.push_back(names[1 + t]);
+    out.kinds.push_back(typecolumns[t].kind);
+    out.sources.push_back(-1);
+  }
+  out.lead = out.names.size();
+  for (std::size_t m = 0; m < kinds.size(); ++m) {
+    if (names[1 + typecount + m] == "name" && out.name == 0) out.name = out.names.size();
+    out.names.push_back(names[1 + typecount + m]);
+    out.kinds.push_back(kinds[m]);
+    out.sources.push_back(-1);
+  }
+  if (out.name == 0) throw std::logic_error("models.csv names no star");
+  return out;
+}
+
+py::tuple tablecolumns(const std::vector<std::string>& names) {
+  const outputcolumns columns = outputcolumnsof(layoutof(names));
+  return py::make_tuple(columns.names, columns.sources, columns.kinds);
+}
+
+py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list& given,
+                           double structure, const std::string& chemistry, int threads) {
+  if (given.size() != names.size()) throw py::value_error("one column of cells per column name");
+  inputcolumns input;
+  input.text.resize(given.size());
+  input.floats.assign(given.size(), nullptr);
+  input.integers.assign(given.size(), nullptr);
+  std::vector<py::array_t<double>> floats(given.size());
+  std::vector<py::array_t<long long>> integers(given.size());
+  for (std::size_t c = 0; c < given.size(); ++c) {
+    std::size_t size = 0;
+    const bool isarray = py::isinstance<py::array>(given[c]);
+    const char kind = isarray ? py::reinterpret_borrow<py::array>(given[c]).dtype().kind() : ' ';
+    if (kind == 'i') {
+      integers[c] = given[c].cast<py::array_t<long long>>();
+      if (integers[c].ndim() != 1) throw py::value_error("a column is 1-D");
+      input.integers[c] = integers[c].data();
+      size = static_cast<std::size_t>(integers[c].shape(0));
+    } else if (isarray) {
+      floats[c] = py::array_t<double>::ensure(given[c]);
+      if (!floats[c] || floats[c].ndim() != 1) throw py::value_error("a column is 1-D");
+      input.floats[c] = floats[c].data();
+      size = static_cast<std::size_t>(floats[c].shape(0));
+    } else {
+      input.text[c] = given[c].cast<std::vector<std::string>>();
+      size = input.text[c].size();
+    }
+    if (c == 0) input.n = size;
+    if (size != input.n) throw py::value_error("every column holds as many cells");
+  }
+  return modelinputs(names, input, tablecall{structure, chemistry, threads});
+}
+
+// A CSV or TSV file (by its name, as the command line tells them) read into memory, its records
+// then read by the table reader as the rows are claimed, as the command line reads them.
+py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
+                       int threads) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) oserror(errno, path);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closein(in, std::fclose);
+  std::string bytes;
+  int error = 0;
+  {
+    py::gil_scoped_release free;
+    error = readwhole(in, bytes);
+  }
+  if (error != 0) oserror(error, path);
+  std::FILE* memory = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+  if (!bytes.empty() && memory == nullptr) oserror(errno, path);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closememory(memory, std::fclose);
+  tablestream stream;
+  stream.fp = memory;
+  stream.format = tableformatof(path);
+  tablerecord header;
+  if (memory == nullptr || !readrecord(stream, header))
+    throw py::value_error(path + ": the table is empty: it needs a header row");
+  inputcolumns input;
+  input.n = mostrecords(bytes);
+  input.stream = &stream;
+  py::dict d = modelinputs(header.cells, input, tablecall{structure, chemistry, threads});
+  if (stream.error != 0) oserror(stream.error, path);
+  d["names"] = textlist(header.cells);
+  return d;
+}
+
+// Many rows share a text (a class, a note, the diagnosis in words): a cell equal to the one
+// above it shares that cell's string.
+py::list textlist(const std::vector<std::string>& texts) {
+  const std::size_t n = texts.size();
+  py::list cellsof(n);
+  PyObject* previous = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& t = texts[i];
+    PyObject* s = nullptr;
+    if (previous != nullptr && i > 0 && t == texts[i - 1]) {
+      Py_INCREF(previous);
+      s = previous;
+    } else {
+      s = pythontext(t);
+    }
+    PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
+    previous = s;
+  }
+  return cellsof;
+}
+
+std::vector<std::size_t> firstsame(const std::vector<std::string>& texts) {
+  std::vector<std::size_t> first(texts.size());
+  std::unordered_map<std::string_view, std::size_t> seen;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0 && texts[i] == texts[i - 1]) {
+      first[i] = first[i - 1];
+      continue;
+    }
+    first[i] = seen.emplace(texts[i], i).first->second;
+  }
+  return first;
+}
+
+std::vector<std::vector<std::size_t>> firstsames(
+    const std::vector<const std::vector<std::string>*>& columns, int threads) {
+  std::vector<std::vector<std::size_t>> firsts(columns.size());
+  const unsigned workers = workerthreads(threads, columns.size());
+  const std::size_t window = orderedwindow(workers);
+  std::vector<std::size_t> items(window);
+  std::size_t next = 0;
+  orderedwork w;
+  w.next = [&](std::size_t slot) {
+    if (next >= columns.size()) return false;
+    items[slot] = next++;
+    return true;
+  };
+  w.work = [&](std::size_t slot, unsigned) {
+    firsts[items[slot]] = firstsame(*columns[items[slot]]);
+  };
+  w.deliver = [](std::size_t) { return true; };
+  runinorder(w, workers, window);
+  return firsts;
+}
+
+py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first) {
+  py::array out(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(texts.size())});
+  PyObject** cells = static_cast<PyObject**>(out.mutable_data());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyObject* s = nullptr;
+    if (first[i] != i) {
+      s = cells[first[i]];
+      Py_INCREF(s);
+    } else {
+      s = pythontext(texts[i]);
+    }
+    Py_XDECREF(cells[i]);
+    cells[i] = s;
+  }
+  return out;
+}
+
+}  // namespace quelmar::binding
