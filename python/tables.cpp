@@ -215,13 +215,21 @@ py::dict tablefromfile(const std::string& path, double structure, const std::str
   stream.fp = memory;
   stream.format = tableformatof(path);
   tablerecord header;
-  if (memory == nullptr || !readrecord(stream, header))
+  if (memory == nullptr || !readrecord(stream, header)) {
+    if (!stream.fault.empty())
+      throw py::value_error(path + ":" + std::to_string(stream.faultline) + ": " + stream.fault);
     throw py::value_error(path + ": the table is empty: it needs a header row");
+  }
+  const std::string problem = headerproblem(header);
+  if (!problem.empty())
+    throw py::value_error(path + ":" + std::to_string(header.line) + ": " + problem);
   inputcolumns input;
   input.n = mostrecords(bytes);
   input.stream = &stream;
   py::dict d = modelinputs(header.cells, input, tablecall{structure, chemistry, threads});
   if (stream.error != 0) oserror(stream.error, path);
+  if (!stream.fault.empty())
+    throw py::value_error(path + ":" + std::to_string(stream.faultline) + ": " + stream.fault);
   d["names"] = textlist(header.cells);
   return d;
 }

@@ -268,3 +268,29 @@ def test_table_wide_structure_and_chemistry():
     assert n15["luminosity_mass_radius.mass_Msun"][0] == one.luminosity_mass_radius.mass_Msun
     with pytest.raises(TypeError):
         quelmar.model_table([1, 2, 3])
+
+
+@pytest.mark.parametrize("content, message", [
+    ("name,plx,vmag,sptype\n".encode("utf-16"),
+     "t.csv:1: the table is UTF-16 text, and tables are read as UTF-8: convert it first "
+     "(for example with iconv -f UTF-16 -t UTF-8)"),
+    (b'"name,plx,vmag,sptype\nSirius,379,-1.46,A1V\n',
+     "t.csv:1: in the header row: a quoted field of column 1 is not closed before the end of "
+     "the table"),
+    (b"name,plx,vmag,sptype\n" + b"\0" * (16 * 1024 * 1024 + 2),
+     "t.csv:2: a record is longer than 16 MB (16,777,216 bytes), the most a row may hold: the "
+     "file has no line end where one belongs, or is no table"),
+    (b"," * 65536 + b"\n", "t.csv:1: a record has more than 65,536 columns, the most a table may have"),
+], ids=["utf-16", "open quote", "no line end", "too many columns"])
+def test_a_file_past_the_readers_limits_is_refused_as_on_the_command_line(tmp_path, content,
+                                                                         message):
+    path = tmp_path / "t.csv"
+    path.write_bytes(content)
+    with pytest.raises(ValueError) as raised:
+        quelmar.model_table(str(path))
+    assert str(raised.value) == str(path.parent) + "/" + message
+    done = run_cli(["--csv", "out", str(path)], tmp_path)
+    assert done.returncode == 3
+    # The command line adds what became of its outputs when the fault comes after the header.
+    told = "quelmar: " + str(path.parent) + "/" + message
+    assert done.stderr.decode() in (told + "\n", told + "; no file was replaced\n")
