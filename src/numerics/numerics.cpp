@@ -76,13 +76,46 @@ struct crossings {
   double beyond;  // the least m with p(m) - xu > tolerance; from first up to it the root stops
 };
 
-// A starting guess for the double where p crosses y: the library's root, close to it.
+// m to the power nn >= 1 by squaring: fewer and shorter chains of products than powerof, and
+// rounded differently, which a guess may be.
+inline double squaredpower(double m, int nn) {
+  double result = 1.0;
+  for (;;) {
+    if (nn & 1) result = result * m;
+    nn >>= 1;
+    if (nn == 0) return result;
+    m = m * m;
+  }
+}
+
+// Halley steps in guessroot: from its first guess, within 6 % of the root, each step cubes the
+// relative error (times about nn^2/12), so that three take orders up to 16 to within a few
+// doubles, the rounding of the powers by squaring.
+constexpr int guesssteps = 3;
+
+// A starting guess for the double where p crosses y. The bit pattern of a positive normal double,
+// read as an integer, is its binary logarithm to within 0.09 in steps of 2^-52, offset by the
+// exponent bias: divided by nn and read back it is the root within 6 %, and Halley steps on
+// m^nn = y finish it. Formed here rather than by the library's cbrt and pow, whose code and
+// tables a dialogue session would otherwise page in (about 200 KB of its peak memory) for a
+// guess that leastwhere corrects anyway; a poorer guess costs a longer walk, or where a power
+// overflows the plain bisection, never another root.
 double guessroot(double y, int nn) {
   if (!(y > 0)) return 0.0;
   if (nn == 1) return y;
   if (nn == 2) return std::sqrt(y);
-  if (nn == 3) return std::cbrt(y);
-  return std::pow(y, 1.0 / nn);
+  constexpr std::int64_t one = 0x3ff0000000000000;  // the bit pattern of 1.0
+  std::int64_t bits;
+  std::memcpy(&bits, &y, sizeof bits);
+  bits = one + (bits - one) / nn;
+  double m;
+  std::memcpy(&m, &bits, sizeof m);
+  const double below = nn - 1.0, above = nn + 1.0;
+  for (int step = 0; step < guesssteps; ++step) {
+    const double power = squaredpower(m, nn);
+    m = m * ((below * power + above * y) / (above * power + below * y));
+  }
+  return m;
 }
 
 // The least double m >= 0 for which holds(m), which never turns false as m grows, searched
@@ -115,7 +148,7 @@ bool crossingsof(double xu, int nn, crossings& c) {
   const auto passes = [xu, nn](double m) { return powerof(m, nn) - xu > tolerance; };
   if (!leastwhere(rises, guessroot(xu, nn), c.rise)) return false;
   // The tolerance's ends lie a relative d from xu; while d is small the crossing at xu gives
-  // them within a few doubles, without another library root.
+  // them within a few doubles, without another guessed root.
   const double d = tolerance / xu;
   const bool near = d < 1e-6;
   return leastwhere(reaches, near ? nearroot(c.rise, -d, nn) : guessroot(xu - tolerance, nn),

@@ -217,6 +217,20 @@ TEST(RootEquality, CubeAndTenthRootsOverAWideRange) {
   }
 }
 
+// Orders the program does not use take the batch form whose order is not fixed in advance, with
+// a first guess formed for that order: their roots too are the full bisection's.
+TEST(RootEquality, OtherOrdersOverAWideRange) {
+  const std::vector<double> args = rootarguments();
+  std::vector<double> batch(args.size());
+  for (int nn : {4, 5, 7, 16, 25}) {
+    nthroots(args.data(), nn, batch.data(), static_cast<int>(args.size()));
+    for (std::size_t n = 0; n < args.size(); ++n) {
+      const double expected = fullbisection(args[n], nn);
+      ASSERT_TRUE(samebits(batch[n], expected)) << "batch root " << nn << " of " << args[n];
+    }
+  }
+}
+
 TEST(RootEquality, BatchMayOverwriteItsArguments) {
   std::vector<double> args = rootarguments();
   const std::vector<double> original = args;
