@@ -124,7 +124,9 @@ drawnvalues drawvalues(const preparedstar& p, std::uint64_t i) {
   v.magnitude = drawn(in.star.magnitude, in.magnitudeerror, z[1]);
   v.subtype = p.nominal.type.subtype;
   v.classcode = p.nominal.type.classcode;
-  const philoxwords spread = block(p, i, spreadblock);
+  const double w = in.subtypeerror;
+  const philoxwords spread =
+      p.edsd || (p.typedrawn && w > 0) ? block(p, i, spreadblock) : philoxwords{};
   if (p.edsd) {
     v.unit = distanceunit::parsecs;
     v.distance = edsddistance(p.gridparsecs, p.gridcumulative, unitdouble(spread[2], spread[3]));
@@ -138,7 +140,6 @@ drawnvalues drawvalues(const preparedstar& p, std::uint64_t i) {
     v.classcode = unitdouble(type[2], type[3]) < 0.5 ? p.classcodes[0] : p.classcodes[1];
   // The spread is uniform over the part of ±W that keeps the subtype in 0 .. 10 of its
   // letter; a subtype already outside (a range into the next letter) is left as drawn.
-  const double w = in.subtypeerror;
   if (w > 0 && subtype >= 0 && subtype <= 10) {
     const double from = std::max(-w, -subtype);
     const double to = std::min(w, 10 - subtype);

@@ -17,8 +17,8 @@
 //   block 2, attempt 0: words 0-1 the ±W subtype spread, words 2-3 the distance of the EDSD
 //            posterior
 // A pair of words (lo, hi) is the uniform (hi * 2^21 + (lo >> 11)) * 2^-53 (unitdouble), an
-// exact double in [0, 1). A block is formed whether or not its value is used, so a star's other
-// values do not change when one of its errors does.
+// exact double in [0, 1). Each value has blocks of its own, so a star's other values stay the
+// same when one of its errors changes or one of its values is not drawn at all.
 #pragma once
 
 #include <array>
@@ -243,9 +243,10 @@ struct drawnstar {
 };
 
 // Draws every star that next gives (it fills the input and returns false at the end; one thread
-// at a time) on `threads` workers through runinorder, one star an item and a workspace a worker,
-// and hands each star on to take in the order given (take returns false to stop). Returns the
-// stars handed on. The summaries do not depend on threads.
+// at a time) on `threads` workers (0: as many as are worth starting; 1: the calling thread)
+// through runinorder, one star an item and a workspace a worker, and hands each star on to take
+// in the order given (take returns false to stop). Returns the stars handed on. The summaries
+// do not depend on threads.
 std::size_t drawstars(const std::function<bool(drawinput&)>& next, const drawsettings& s,
                       unsigned threads, const std::function<bool(const drawnstar&)>& take);
 

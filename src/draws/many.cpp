@@ -1,5 +1,6 @@
 // Many stars' draws on the ordered pool: a star an item, a workspace a worker, the stars handed
 // on in their order.
+#include <cstdint>
 #include <vector>
 
 #include "draws/draws.h"
@@ -9,10 +10,11 @@ namespace quelmar {
 
 std::size_t drawstars(const std::function<bool(drawinput&)>& next, const drawsettings& s,
                       unsigned threads, const std::function<bool(const drawnstar&)>& take) {
-  const std::size_t window = threads <= 1 ? 1 : orderedwindow(threads);
+  const unsigned workers = workerthreads(threads, SIZE_MAX);
+  const std::size_t window = orderedwindow(workers);
   std::vector<drawinput> inputs(window);
   std::vector<drawnstar> stars(window);
-  std::vector<drawworkspace> workspaces(threads == 0 ? 1 : threads);
+  std::vector<drawworkspace> workspaces(workers);
   orderedwork w;
   w.next = [&](std::size_t slot) { return next(inputs[slot]); };
   w.work = [&](std::size_t slot, unsigned worker) {
@@ -24,7 +26,7 @@ std::size_t drawstars(const std::function<bool(drawinput&)>& next, const drawset
       star.summary = drawsummary{};
   };
   w.deliver = [&](std::size_t slot) { return take(stars[slot]); };
-  return runinorder(w, threads == 0 ? 1 : threads, window);
+  return runinorder(w, workers, window);
 }
 
 }  // namespace quelmar
