@@ -67,9 +67,10 @@ std::string letterreason(std::string_view s, std::size_t at) {
 // ("F3/5") or a type of the next letter ("G8/K0"); with withletter the end must carry its letter
 // ("M6e-M8e", "G8III/K0III"). The subtype becomes the mean of the two ends on the first
 // letter's scale, where the next letter's 0 is 10. Returns 1 for a range read, 0 for none (r
-// unchanged) and -1 for a range refused, with reason quoting it from position from.
+// unchanged) and -1 for a range refused, with reason quoting it from position from. A range
+// read puts its two ends on that scale in ends (when not null).
 int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& subtype,
-             std::string& reason) {
+             std::string& reason, double* ends) {
   if ((r.peek() != '/' && r.peek() != '-') || (r.notes & rangemean) != 0) return 0;
   reader end = r;
   ++end.at;
@@ -90,10 +91,15 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
     reason = "the range " + quoted(range) + " ends beyond subtype 10";
     return -1;
   }
-  const double mean = (subtype + (step == 1 ? 10 + last : last)) / 2;
+  const double lastend = step == 1 ? 10 + last : last;
+  const double mean = (subtype + lastend) / 2;
   if (mean > 10) {
     reason = "the range " + quoted(range) + " has its mean beyond subtype 10";
     return -1;
+  }
+  if (ends != nullptr) {
+    ends[0] = subtype;
+    ends[1] = lastend;
   }
   subtype = mean;
   r.at = end.at;
@@ -103,8 +109,9 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
 
 // A letter and its subtype at r's position, with a range of subtypes ("F3/5", "G8/K0",
 // "M7-8") read as the mean of its ends on the first letter's scale, where the next letter's
-// 0 is 10. On failure reason says why.
-bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string& reason) {
+// 0 is 10. On failure reason says why. The ends of a range go to ends (when not null).
+bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string& reason,
+                          double* ends = nullptr) {
   letter = r.peek();
   if (r.atend()) {
     reason = "the type " + quoted(rest(r.s, 0)) + " ends where its letter belongs";
@@ -136,11 +143,12 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
              " must be in the range 0 through 10";
     return false;
   }
-  return rangeend(r, numberat, false, letter, subtype, reason) >= 0;
+  return rangeend(r, numberat, false, letter, subtype, reason, ends) >= 0;
 }
 
 // A component of a type: prefix, letter, subtype, class, then peculiarity codes.
 bool readcomponent(reader& r, mktype& t) {
+  double* const ends = t.subtypeends;
   r.skip();
   const classform* const prefix = readprefix(r);
   const std::size_t typeat = r.at;
@@ -160,7 +168,7 @@ bool readcomponent(reader& r, mktype& t) {
       return false;
     }
     ++r.at;
-    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason)) return false;
+    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason, ends)) return false;
     r.skip();
     if (r.peek() == 'm' && iscapital(r.peek(1))) {
       ++r.at;
@@ -170,7 +178,7 @@ bool readcomponent(reader& r, mktype& t) {
     }
     r.notes |= hydrogentype;
   } else {
-    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason)) return false;
+    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason, ends)) return false;
   }
   r.skip();
   const classform* c = readclass(r);
@@ -183,7 +191,8 @@ bool readcomponent(reader& r, mktype& t) {
     if (after.peek() == '/' || after.peek() == '-') {
       ++after.at;
       after.skip();
-      if (readclass(after) != nullptr) {
+      if (const classform* other = readclass(after)) {
+        t.otherclasscode = other->code;
         r = after;
         r.notes |= firstclass;
       } else if (after.peek() == 'a' || after.peek() == 'b') {
@@ -204,7 +213,7 @@ bool readcomponent(reader& r, mktype& t) {
   // end of a range may follow them or the first end's class ("M6e-M8e", "G8III/K0III"); the
   // class of the first end is kept, unless it had none.
   for (;;) {
-    const int range = rangeend(r, r.at, true, t.letter, t.subtype, t.reason);
+    const int range = rangeend(r, r.at, true, t.letter, t.subtype, t.reason, ends);
     if (range < 0) return false;
     if (range > 0) {
       const classform* last = readclass(r);
@@ -213,6 +222,7 @@ bool readcomponent(reader& r, mktype& t) {
         t.classcode = last->code;
         r.notes &= ~classassumed;
       } else if (last != nullptr && last->code != t.classcode) {
+        t.otherclasscode = last->code;
         r.notes |= firstclass;
       }
       continue;
@@ -275,7 +285,7 @@ std::string acceptedform(const mktype& t) {
 }
 
 mktype readtext(std::string_view text) {
-  mktype t{false, 0, 0, 0, {}, {}, {}};
+  mktype t{false, 0, 0, 0, {}, {}, {}, {0, 0}, 0};
   std::string_view s = text;
   while (!s.empty() && s.front() == ' ')
     s.remove_prefix(1);
@@ -300,8 +310,12 @@ mktype readtext(std::string_view text) {
     t.subtype = 0;
     t.classcode = 0;
     t.classname.clear();
+    t.subtypeends[0] = t.subtypeends[1] = 0;
+    t.otherclasscode = 0;
     return t;
   }
+  if ((r.notes & rangemean) == 0) t.subtypeends[0] = t.subtypeends[1] = t.subtype;
+  if (t.otherclasscode == 0) t.otherclasscode = t.classcode;
   t.ok = true;
   t.note = notetext(r.notes);
   return t;

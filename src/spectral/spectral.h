@@ -26,6 +26,10 @@ struct mktype {
   std::string note;       // what the reading did: "exact", or "range mean", "class assumed V",
                           // ... joined by "; " in the documented order
   std::string reason;     // for a refused type: why, naming the refused part in double quotes
+  // The ends of a subtype range as written ("F3/5": 3 and 5), on the letter's scale where the
+  // next letter's 0 is 10 ("G8/K2": 8 and 12); both the subtype when no range is written.
+  double subtypeends[2];
+  short otherclasscode;  // the other class of a class range ("K0III/IV": IV's), else classcode
 };
 
 // Reads the spectral type text in MK notation; a refused type has ok false, letter 0, class
