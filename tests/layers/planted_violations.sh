@@ -17,10 +17,10 @@ if [ "$status" -ne 1 ]; then
 fi
 failed=0
 expected=(
-  'src/base/base.cc:3: base (layer 0, foundation) includes "alpha/alpha.h" of alpha (layer 1, the model): up a layer'
+  'src/base/base.cc:4: base (layer 0, foundation) includes "alpha/alpha.h" of alpha (layer 1, the model): up a layer'
   'cycle between folders alpha, beta: alpha -> beta -> alpha'
-  '  src/alpha/alpha.cc:3: alpha -> beta'
-  '  src/beta/beta.cc:2: beta -> alpha'
+  '  src/alpha/alpha.cc:4: alpha -> beta'
+  '  src/beta/beta.cc:4: beta -> alpha'
   'side/side.cc:3: face side includes "front/front.h" of face front'
   'src/stray/stray.cc: in no folder of a layer of docs/architecture.md'
 )

@@ -3,4 +3,6 @@
 #include "front/front.h"  // planted: a face including a face
 #include "local.h"
 
-int local() { return beta() + front(); }
+int local() {
+  return beta() + front();
+}

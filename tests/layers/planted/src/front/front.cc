@@ -1,6 +1,9 @@
 // A face including the layers below it, as faces should.
-#include "alpha/alpha.h"
-#include "base/base.h"
 #include "front/front.h"
 
-int front() { return alpha() + base(); }
+#include "alpha/alpha.h"
+#include "base/base.h"
+
+int front() {
+  return alpha() + base();
+}

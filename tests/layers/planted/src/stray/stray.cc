@@ -1,2 +1,4 @@
 // planted: a folder that no layer names
-int stray() { return 2; }
+int stray() {
+  return 2;
+}
