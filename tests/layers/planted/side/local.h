@@ -1,0 +1,2 @@
+// A header beside the face's sources, included without a folder.
+int local();

@@ -1,0 +1,2 @@
+// A door of the lowest layer.
+int base();

@@ -1,0 +1,2 @@
+// A face's door.
+int front();

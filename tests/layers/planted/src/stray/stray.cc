@@ -1,0 +1,4 @@
+// planted: a folder that no layer names
+int stray() {
+  return 2;
+}
