@@ -46,6 +46,7 @@ const char helptext[] =
     "      --on-error=WHAT  skip (tables' default): model the other rows or stars; stop\n"
     "                       (star files' default): an error ends the call, nothing written\n"
     "  -j, --jobs=N         model on N threads (default, and at most: one per core)\n"
+    "      --no-wait        refuse (status 2) while another run writes the same files\n"
     "  -v, --verbose        print each star's result listing on standard output\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -71,7 +72,8 @@ enum longonly {
   profilesopt,
   structureopt,
   chemistryopt,
-  onerroropt
+  onerroropt,
+  nowaitopt
 };
 
 const struct option longoptions[] = {
@@ -84,6 +86,7 @@ const struct option longoptions[] = {
     {"structure", required_argument, nullptr, structureopt},
     {"chemistry", required_argument, nullptr, chemistryopt},
     {"on-error", required_argument, nullptr, onerroropt},
+    {"no-wait", no_argument, nullptr, nowaitopt},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -166,6 +169,9 @@ request parseoptions(int argc, char** argv, options& opts, std::string& message)
         break;
       case profilesopt:
         opts.profiles = true;
+        break;
+      case nowaitopt:
+        opts.nowait = true;
         break;
       case structureopt: {
         const std::string n = optarg;
