@@ -73,7 +73,7 @@ void removegroup(const char* dir, const char* token) {
 // Removes the writer lock file path, locked through fd, where no other run holds a lock in it
 // (this one's own locks, on fd, do not stand in the way) and it is still the file at path.
 void removelockfile(const char* path, int fd) {
-#ifdef F_OFD_SETLK
+#ifndef __EMSCRIPTEN__
   struct flock whole;
   std::memset(&whole, 0, sizeof whole);
   whole.l_type = F_WRLCK;

@@ -18,6 +18,8 @@ namespace quelmar {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
+
 constexpr char lockfilename[] = ".quelmar.lock";
 
 // Names locked one by one in a directory; past these, the set holds the whole directory.
@@ -33,8 +35,6 @@ off_t nameoffset(const std::string& name) {
   }
   return static_cast<off_t>((h >> 2) | 1);
 }
-
-#ifdef F_OFD_SETLK
 
 // Locks length bytes from start of fd (0: to the end and beyond); 0, EBUSY, or an errno.
 int setlock(int fd, off_t start, off_t length, bool wait) {
@@ -115,7 +115,7 @@ int lockall(heldtargets::directory& d) {
 
 int locktarget(heldtargets& hold, const std::string& dir, const std::string& name, bool wait,
                const std::string& target) {
-#ifdef F_OFD_SETLK
+#ifndef __EMSCRIPTEN__
   struct stat st;
   if (stat(dir.c_str(), &st) != 0) return failure();
   std::vector<heldtargets::directory>& dirs = hold.directories;
@@ -182,7 +182,7 @@ int locktarget(heldtargets& hold, const std::string& dir, const std::string& nam
 }
 
 void unlocktargets(heldtargets& hold, bool tidy) {
-#ifdef F_OFD_SETLK
+#ifndef __EMSCRIPTEN__
   for (heldtargets::directory& d : hold.directories) {
     if (d.fd < 0) continue;
     // The whole file, where no other run holds any of it: then no one else is using it.
