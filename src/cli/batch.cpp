@@ -214,12 +214,12 @@ int modelstars(const starlist& list, const options& opts) {
   if (!makeoutputdirectories(opts)) return 1;
   const std::vector<std::string> targets = reporttargets(stars, opts);
 
-  outputset outs;
+  outputset outs(nofault, !opts.nowait);
   std::string error;
   batchfiles files;
   if (!openbatchfiles(opts, outs, files, error)) {
     tell("cannot write %s", error.c_str());
-    return 1;
+    return outs.busy() ? 2 : 1;
   }
   const unsigned threads = workerthreads(opts.jobs, n);
   const workplan plan = {&stars,       &targets, !opts.json.empty(), !opts.csv.empty(),
@@ -234,7 +234,7 @@ int modelstars(const starlist& list, const options& opts) {
   if (!ok) {
     outs.abandon();
     tell("cannot write %s; no file was replaced", error.c_str());
-    return 1;
+    return outs.busy() ? 2 : 1;
   }
   tell("%zu star%s modelled in %.2f s (%.0f stars/s, %u thread%s)", n, n == 1 ? "" : "s", elapsed,
        elapsed > 0 ? static_cast<double>(n) / elapsed : 0.0, threads, threads == 1 ? "" : "s");

@@ -32,7 +32,7 @@ int finished(const char* option) {
 // After each run of the dialogue: its JSON and CSV, each file replaced safely.
 bool writerunoutputs(void* context, const run& r) {
   const options& opts = *static_cast<const options*>(context);
-  outputset outs;
+  outputset outs(nofault, !opts.nowait);
   std::string error;
   const bool ok = writerunfiles(outs, r, {opts.json, opts.csv}, error) && outs.commit(error);
   if (!ok) tell("cannot write %s", error.c_str());

@@ -48,6 +48,7 @@ const char helptext[] =
     "      --on-error=WHAT  skip (tables' default): model the other rows or stars; stop\n"
     "                       (star files' default): an error ends the call, nothing written\n"
     "  -j, --jobs=N         model on N threads (default, and at most: one per core)\n"
+    "      --no-wait        refuse (status 2) while another run writes the same files\n"
     "  -v, --verbose        print each star's result listing on standard output\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
@@ -73,7 +74,8 @@ enum longonly {
   profilesopt,
   structureopt,
   chemistryopt,
-  onerroropt
+  onerroropt,
+  nowaitopt
 };
 
 const struct option longoptions[] = {
@@ -86,6 +88,7 @@ const struct option longoptions[] = {
     {"structure", required_argument, nullptr, structureopt},
     {"chemistry", required_argument, nullptr, chemistryopt},
     {"on-error", required_argument, nullptr, onerroropt},
+    {"no-wait", no_argument, nullptr, nowaitopt},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -234,6 +237,9 @@ bool takeoption(int c, int longindex, const char* current, char** argv, options&
       return true;
     case profilesopt:
       opts.profiles = true;
+      return true;
+    case nowaitopt:
+      opts.nowait = true;
       return true;
     case structureopt:
       return takestructure(opts, message);

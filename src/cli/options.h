@@ -22,6 +22,7 @@ struct options {
   std::string chemistry;           // --chemistry: a table's chemistry preset ("": not given)
   std::vector<std::string> files;  // the star files, in order, or the one table
   bool table;                      // files is one table (FILE.csv or FILE.tsv)
+  bool nowait;                     // --no-wait: refuse outputs that another run is writing
 };
 
 // True when path names a table: it ends in .csv or .tsv (letter case aside).

@@ -135,7 +135,7 @@ int opentablefiles(const options& opts, const tablelayout& layout, outputset& ou
     *t.fp = outs.open(t.path, error);
     if (*t.fp == nullptr) {
       tell("cannot write %s", error.c_str());
-      return 1;
+      return outs.busy() ? 2 : 1;
     }
   }
   const tableheaders headers = tablecsvheaders(layout);
@@ -244,7 +244,7 @@ int finishtable(const std::string& file, const tablefile& table, outputset& outs
   if (tally.failed) {
     outs.abandon();
     tell("cannot write %s; no file was replaced", tally.error.c_str());
-    return 1;
+    return outs.busy() ? 2 : 1;
   }
   if (table.stream.error != 0) {
     outs.abandon();
@@ -289,7 +289,7 @@ int modeltablefile(const options& opts) {
   tablelayout layout;
   int status = opentable(file, table, layout);
   if (status != 0) return status;
-  outputset outs;
+  outputset outs(nofault, !opts.nowait);
   tablefiles files;
   status = opentablefiles(opts, layout, outs, files);
   if (status != 0) return status;

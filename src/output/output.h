@@ -1,7 +1,8 @@
 // The one file layer of every output (the report, -o, --report-dir, --json, --csv, the page's
 // files): each file is written to a temporary NAME.XXXXXX.tmp beside its target, locked by its
 // writer, and replaces the target only once it is complete and on disk, keeping the mode (and
-// owner and group where allowed) of the file it replaces. Other folders call only this header.
+// owner and group where allowed) of the file it replaces; a set of files replaces its targets
+// all at once, one writer at a time. Other folders call only this header.
 #pragma once
 
 #include <limits.h>
@@ -20,11 +21,15 @@ namespace quelmar {
 // have reached a temporary file, its writes fail with errno errnum (the bytes before that are
 // written, the rest refused), or, when raised is a signal number, the process sends itself
 // that signal there instead, as if it had arrived in the middle of the file. A negative limit
-// plants none.
+// plants none. An output set's commit stops before its step commitstep (counted from 0: each
+// record, each old file moved aside, each file renamed, each directory synced, each old file
+// and record removed): it sends itself the signal raised there, or without one returns false
+// leaving everything as a run killed at that step would (its locks let go, nothing removed).
 struct writefault {
   long limit;
   int errnum;
   int raised = 0;
+  int commitstep = -1;
 };
 constexpr writefault nofault = {-1, 0};
 
@@ -60,8 +65,9 @@ struct outputfile {
 };
 
 // Starts writing target (a path): refuses a target that this user may not write (EACCES) or
-// that is a directory, removes the temporaries of target's name that killed runs left beside
-// it (those no writer holds), and creates the temporary, exclusively and locked; a new file is
+// that is a directory, finishes or undoes the commits that killed runs left in its directory,
+// removes the temporaries of target's name that killed runs left beside it (those no writer
+// holds), and creates the temporary, exclusively and locked; a new file is
 // created with 0666 less the umask, a replacement privately until it is complete. Returns 0 with
 // f.fp open, or the errno of the failure (never 0 then) with nothing created.
 int openoutput(outputfile& f, const char* target, const writefault& fault = nofault);
@@ -92,15 +98,22 @@ fileplace placeof(const std::string& path);
 // Whether two places are one file: the same device and inode, or the same normalised path.
 bool sameplace(const fileplace& a, const fileplace& b);
 
+struct heldtargets;
+
 // Files written in full and then put in place together, any number of them: all temporaries of
 // the set in one directory carry one six-letter token, and a lock file of the set,
 // DIR/.quelmar.TOKEN.tmp, stands for all of them until the set ends, so that the next run
 // removes what a killed set left however many files it had. Nothing replaces a target before
-// commit; a failure replaces nothing and removes every temporary; the destructor abandons what
-// was not committed. open and writefile may be called from several threads at once.
+// commit, and commit replaces all or none, whatever signal or crash comes (docs/outputs.md);
+// a failure replaces nothing and removes every temporary; the destructor abandons what was not
+// committed. Each target is held from its open to the set's end, so that two runs never write
+// one file at once: with wait, a set waits for another run that holds one of its targets;
+// without, that open fails and busy() tells why. Before writing in a directory the set finishes
+// or undoes a commit that a killed run left there. open and writefile may be called from
+// several threads at once.
 class outputset {
  public:
-  explicit outputset(const writefault& fault = nofault);
+  explicit outputset(const writefault& fault = nofault, bool wait = true);
   outputset(const outputset&) = delete;
   outputset& operator=(const outputset&) = delete;
   ~outputset();
@@ -120,14 +133,16 @@ class outputset {
     return finish(index, write(fp));
   }
 
-  // Closes every stream, syncs every file to disk and renames each file onto its target. False
-  // with error ("TARGET: reason") when anything failed: a failure before the renames replaces
-  // nothing; the files renamed before a rename that failed stay in place. Every temporary file
-  // left is removed.
+  // Closes every stream, syncs every file to disk and puts every file in place as one commit.
+  // False with error ("TARGET: reason") when anything failed, every target then as it was. Every
+  // temporary file left is removed.
   bool commit(std::string& error);
 
   // Removes every temporary file not yet renamed.
   void abandon();
+
+  // Whether an open failed because another run holds its target (only without wait).
+  bool busy() const { return busy_; }
 
  private:
   struct directory;
@@ -135,10 +150,16 @@ class outputset {
   int start(const std::string& target, std::FILE*& fp, std::size_t& index);
   int finish(std::size_t index, int err);
   directory* directoryfor(const std::string& dir, int& err);
+  bool putinplace(std::string& error);
+  bool stopsat(int& step);
   void abandonheld();  // abandon, lock_ taken
 
   std::mutex lock_;
   writefault fault_;
+  bool wait_;
+  bool busy_ = false;
+  bool stopped_ = false;  // the planted commit step was met: the set is left as a killed one
+  std::unique_ptr<heldtargets> targets_;
   std::vector<std::unique_ptr<directory>> directories_;
   std::vector<std::unique_ptr<entry>> files_;
 };

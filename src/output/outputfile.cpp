@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "output/journal.h"
 #include "output/output.h"
 #include "output/temporaries.h"
 
@@ -242,6 +243,7 @@ int beginoutput(outputfile& f, const char* target, const char* token, const writ
     char dir[PATH_MAX];
     directoryof(target, dir);
     const char* slash = std::strrchr(target, '/');
+    recovercommits(dir);
     removeabandoned(dir, slash != nullptr ? slash + 1 : target);
     sigset_t saved;
     errno = EINTR;

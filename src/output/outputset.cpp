@@ -1,15 +1,20 @@
-// A set of output files put in place together: one token and one lock file per directory for
-// all of them, one sync per file system for the files closed early, then the renames.
+// A set of output files put in place together: its targets held against other runs, one token
+// and one lock file per directory for all of them, one sync per file system for the files closed
+// early, then the one commit that replaces all or none.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
+#include "output/journal.h"
 #include "output/output.h"
 #include "output/outputfile.h"
 #include "output/temporaries.h"
+#include "output/writerlocks.h"
 
 namespace quelmar {
 
@@ -20,7 +25,9 @@ struct outputset::directory {
   char token[tokenlength + 1];
   std::string lockpath;
   int lockfd;
-  int ticket;  // the signal handler's record of the directory's temporaries
+  int ticket;          // the signal handler's record of the directory's temporaries
+  int recordfd = -1;   // the commit record, while the set puts its files in place
+  std::string record;  // its path
 };
 
 // A file of the set: open (file holds it) or written and closed, waiting for commit.
@@ -28,7 +35,9 @@ struct outputset::entry {
   std::string target;
   std::string temp;  // empty once removed or renamed
   std::unique_ptr<outputfile> file;
-  dev_t device = 0;  // the file system of a file closed early
+  dev_t device = 0;   // the file system of a file closed early
+  std::string aside;  // where the commit moved the file it replaces (NAME.TOKEN.old)
+  bool placed = false;
 };
 
 namespace {
@@ -42,6 +51,19 @@ std::string directoryof(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string nameof(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int syncdirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failure();
+  const int err = fsync(fd) == 0 ? 0 : failure();
+  close(fd);
+  return err;
 }
 
 }  // namespace
@@ -66,7 +88,8 @@ int makedirectory(const std::string& dir) {
   return err == EEXIST ? ENOTDIR : err;
 }
 
-outputset::outputset(const writefault& fault) : fault_(fault) {}
+outputset::outputset(const writefault& fault, bool wait)
+    : fault_(fault), wait_(wait), targets_(new heldtargets()) {}
 
 outputset::~outputset() {
   abandon();
@@ -75,6 +98,7 @@ outputset::~outputset() {
 outputset::directory* outputset::directoryfor(const std::string& path, int& err) {
   for (const std::unique_ptr<directory>& d : directories_)
     if (d->path == path) return d.get();
+  recovercommits(path.c_str());
   removeabandoned(path.c_str(), nullptr);
   std::unique_ptr<directory> d(new directory());
   d->path = path;
@@ -107,7 +131,9 @@ int outputset::start(const std::string& target, std::FILE*& fp, std::size_t& ind
   entry* e = nullptr;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    int err = 0;
+    int err = locktarget(*targets_, directoryof(target), nameof(target), wait_, target);
+    if (err == EBUSY && !wait_) busy_ = true;
+    if (err != 0) return err;
     const directory* d = directoryfor(directoryof(target), err);
     if (d == nullptr) return err;
     std::memcpy(token, d->token, sizeof token);
@@ -152,7 +178,8 @@ std::FILE* outputset::open(const std::string& target, std::string& error) {
   std::size_t index = 0;
   const int err = start(target, fp, index);
   if (err != 0) {
-    error = reason(target, err);
+    error = busy_ && err == EBUSY ? target + ": another run is writing it (--no-wait)"
+                                  : reason(target, err);
     return nullptr;
   }
   return fp;
@@ -196,18 +223,130 @@ bool outputset::commit(std::string& error) {
     if (fd >= 0) close(fd);
     synced.push_back(e->device);
   }
-  for (const std::unique_ptr<entry>& e : files_) {
-    if (!ok) break;
-    if (e->temp.empty()) continue;
-    if (std::rename(e->temp.c_str(), e->target.c_str()) != 0) {
-      error = reason(e->target, failure());
-      ok = false;
-      break;
-    }
-    e->temp.clear();
-  }
+  if (ok) ok = putinplace(error);
   abandonheld();
   return ok;
+}
+
+bool outputset::stopsat(int& step) {
+  if (fault_.commitstep != step++) return false;
+  if (fault_.raised != 0) {
+    raise(fault_.raised);
+    return false;
+  }
+  stopped_ = true;
+  return true;
+}
+
+// The commit (journal.cpp tells its steps and what the next run makes of each): the records,
+// the old files moved aside, so that no rename waits for the kernel to drop a replaced file, the
+// files renamed, the directories synced, all with the terminating signals held off; then the old
+// files and the records removed. A failure puts back what was moved.
+bool outputset::putinplace(std::string& error) {
+  std::vector<entry*> files;
+  for (const std::unique_ptr<entry>& e : files_)
+    if (!e->temp.empty()) files.push_back(e.get());
+  if (files.empty()) return true;
+  std::vector<directory*> dirs;
+  std::vector<recordeddirectory> named;
+  for (const std::unique_ptr<directory>& d : directories_) {
+    bool used = false;
+    for (const entry* e : files)
+      used = used || directoryof(e->target) == d->path;
+    if (!used) continue;
+    char* real = realpath(d->path.c_str(), nullptr);
+    if (real == nullptr) {
+      error = reason(d->path, failure());
+      return false;
+    }
+    recordeddirectory r;
+    std::memcpy(r.token, d->token, sizeof r.token);
+    r.path = real;
+    std::free(real);
+    named.push_back(r);
+    dirs.push_back(d.get());
+  }
+  sigset_t saved;
+  if (!opencommitting(saved)) {
+    error = reason(files[0]->target, EINTR);
+    return false;
+  }
+  int step = 0;
+  int err = 0;
+  std::string failed;
+  for (directory* d : dirs) {
+    if (stopsat(step)) break;
+    d->recordfd = writerecord(d->path, d->token, named);
+    if (d->recordfd < 0) {
+      err = failure();
+      failed = d->path;
+      break;
+    }
+    char name[recordnamesize];
+    recordnameof(d->token, name);
+    d->record = (d->path == "/" ? "" : d->path) + "/" + name;
+  }
+  for (entry* e : files) {
+    if (err != 0 || stopped_ || stopsat(step)) break;
+    const std::string aside =
+        e->temp.substr(0, e->temp.size() - (sizeof temporarysuffix - 1)) + asidesuffix;
+    if (std::rename(e->target.c_str(), aside.c_str()) == 0) {
+      e->aside = aside;
+    } else if (errno != ENOENT) {
+      err = failure();
+      failed = e->target;
+    }
+  }
+  for (entry* e : files) {
+    if (err != 0 || stopped_ || stopsat(step)) break;
+    if (std::rename(e->temp.c_str(), e->target.c_str()) != 0) {
+      err = failure();
+      failed = e->target;
+      break;
+    }
+    e->placed = true;
+  }
+  for (directory* d : dirs) {
+    if (err != 0 || stopped_ || stopsat(step)) break;
+    err = syncdirectory(d->path);
+    if (err != 0) failed = d->path;
+  }
+  if (err != 0) {
+    // Back as it was: each new file to its temporary, each old one to its place; where that
+    // fails, the records stay for the next run, which finishes the commit.
+    for (entry* e : files) {
+      if (e->placed && std::rename(e->target.c_str(), e->temp.c_str()) == 0) e->placed = false;
+      if (!e->placed && !e->aside.empty() && std::rename(e->aside.c_str(), e->target.c_str()) == 0)
+        e->aside.clear();
+      if (e->placed || !e->aside.empty()) stopped_ = true;
+    }
+  }
+  closecommitting(saved);
+  if (stopped_) {
+    error = err != 0 ? reason(failed, err)
+                     : "the commit stopped at step " + std::to_string(fault_.commitstep);
+    return false;
+  }
+  if (err == 0) {
+    for (entry* e : files) {
+      e->temp.clear();
+      if (e->aside.empty() || stopped_ || stopsat(step)) continue;
+      unlink(e->aside.c_str());
+      e->aside.clear();
+    }
+  }
+  for (directory* d : dirs) {
+    if (stopped_ || d->recordfd < 0 || stopsat(step)) continue;
+    unlink(d->record.c_str());
+    close(d->recordfd);
+    d->recordfd = -1;
+  }
+  if (stopped_) {
+    error = "the commit stopped at step " + std::to_string(fault_.commitstep);
+    return false;
+  }
+  if (err != 0) error = reason(failed, err);
+  return err == 0;
 }
 
 void outputset::abandon() {
@@ -216,6 +355,20 @@ void outputset::abandon() {
 }
 
 void outputset::abandonheld() {
+  if (stopped_) {
+    // As a killed run leaves it: every descriptor closed, every lock let go, nothing removed.
+    for (const std::unique_ptr<entry>& e : files_)
+      if (e->file != nullptr) releaseoutput(*e->file);
+    files_.clear();
+    for (const std::unique_ptr<directory>& d : directories_) {
+      if (d->recordfd >= 0) close(d->recordfd);
+      close(d->lockfd);
+      forgettemporary(d->ticket);
+    }
+    directories_.clear();
+    unlocktargets(*targets_, false);
+    return;
+  }
   for (const std::unique_ptr<entry>& e : files_) {
     if (e->file != nullptr) {
       if (e->temp.empty()) releaseoutput(*e->file);
@@ -227,11 +380,16 @@ void outputset::abandonheld() {
   files_.clear();
   // The lock files last: until they go, what the set left is recognisably its own.
   for (const std::unique_ptr<directory>& d : directories_) {
+    if (d->recordfd >= 0) {
+      unlink(d->record.c_str());
+      close(d->recordfd);
+    }
     unlink(d->lockpath.c_str());
     close(d->lockfd);
     forgettemporary(d->ticket);
   }
   directories_.clear();
+  unlocktargets(*targets_, true);
 }
 
 }  // namespace quelmar

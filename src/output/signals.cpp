@@ -1,10 +1,11 @@
-// The one clean-up of temporaries on a terminating signal, whichever face runs, and the
-// signals of failed writes ignored.
+// The one clean-up of temporaries on a terminating signal, whichever face runs, held off while a
+// set puts its files in place, and the signals of failed writes ignored.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,11 +32,13 @@ struct temporaryslot {
   std::atomic<int> state;
   char path[PATH_MAX];
   char group[tokenlength + 1];  // the token of a set's directory; empty for a single file
+  int lockfd;                   // a writer lock file's descriptor (path is the file), else -1
 };
 
 struct temporarytable {
-  std::atomic<int> ending;    // a terminating signal is being handled
-  std::atomic<int> creating;  // threads between opencreating and closecreating
+  std::atomic<int> ending;      // a terminating signal is being handled
+  std::atomic<int> creating;    // threads between opencreating and closecreating
+  std::atomic<int> committing;  // threads between opencommitting and closecommitting
   temporaryslot slots[64];
 };
 
@@ -45,24 +48,45 @@ temporarytable temporaries;
 
 const int cleanedsignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Removes every temporary of token in directory dir, the set's lock file last, so that what a
-// second kill interrupts is still recognised as the set's by the next run.
+// Removes every temporary of token in directory dir and every old file the set moved aside,
+// then its commit record, and the set's lock file last, so that what a second kill interrupts is
+// still recognised as the set's by the next run.
 void removegroup(const char* dir, const char* token) {
   eachentry(dir, [&](int dirfd, const char* name) {
     std::size_t baselength = 0;
     char found[tokenlength + 1];
-    if (!parsetemporary(name, baselength, found) || islockfile(name, baselength)) return;
+    const bool aside = parseaside(name, baselength, found);
+    if (!aside && (!parsetemporary(name, baselength, found) || islockfile(name, baselength)))
+      return;
     if (std::strcmp(found, token) == 0) unlinkat(dirfd, name, 0);
   });
-  char lock[sizeof setlockbase + 1 + tokenlength + sizeof temporarysuffix];
-  std::memcpy(lock, setlockbase, sizeof setlockbase - 1);
-  lock[sizeof setlockbase - 1] = '.';
-  std::memcpy(lock + sizeof setlockbase, token, tokenlength);
-  std::memcpy(lock + sizeof setlockbase + tokenlength, temporarysuffix, sizeof temporarysuffix);
   const int dirfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirfd < 0) return;
-  unlinkat(dirfd, lock, 0);
+  char name[recordnamesize];
+  recordnameof(token, name);
+  unlinkat(dirfd, name, 0);
+  locknameof(token, name);
+  unlinkat(dirfd, name, 0);
   close(dirfd);
+}
+
+// Removes the writer lock file path, locked through fd, where no other run holds a lock in it
+// (this one's own locks, on fd, do not stand in the way) and it is still the file at path.
+void removelockfile(const char* path, int fd) {
+#ifndef __EMSCRIPTEN__
+  struct flock whole;
+  std::memset(&whole, 0, sizeof whole);
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &whole) != 0) return;
+  struct stat locked, named;
+  if (fstat(fd, &locked) == 0 && lstat(path, &named) == 0 && locked.st_dev == named.st_dev &&
+      locked.st_ino == named.st_ino)
+    unlink(path);
+#else
+  static_cast<void>(path);
+  static_cast<void>(fd);
+#endif
 }
 
 extern "C" void removetemporaries(int signum) {
@@ -74,12 +98,25 @@ extern "C" void removetemporaries(int signum) {
     const timespec millisecond = {0, 1000000};
     nanosleep(&millisecond, nullptr);
   }
-  for (temporaryslot& slot : temporaries.slots) {
-    if (slot.state.load() != slotarmed) continue;
-    if (slot.group[0] == '\0') {
-      unlink(slot.path);
-    } else {
-      removegroup(slot.path, slot.group);
+  // A set putting its files in place finishes first, so that it is all new; a commit that takes
+  // longer than a minute is left as it is, for its record to finish it in the next run.
+  int committing = temporaries.committing.load();
+  for (int waited = 0; waited < 60000 && committing != 0; ++waited) {
+    const timespec millisecond = {0, 1000000};
+    nanosleep(&millisecond, nullptr);
+    committing = temporaries.committing.load();
+  }
+  // The temporaries first, then the writer lock files.
+  for (int pass = 0; pass < 2 && committing == 0; ++pass) {
+    for (temporaryslot& slot : temporaries.slots) {
+      if (slot.state.load() != slotarmed || (slot.lockfd >= 0) != (pass == 1)) continue;
+      if (slot.lockfd >= 0) {
+        removelockfile(slot.path, slot.lockfd);
+      } else if (slot.group[0] == '\0') {
+        unlink(slot.path);
+      } else {
+        removegroup(slot.path, slot.group);
+      }
     }
   }
   // The signal is blocked while its handler runs; once the handler returns, the same signal,
@@ -127,7 +164,27 @@ bool closecreating(const sigset_t& saved) {
   return ending;
 }
 
-int guardtemporary(const char* path, const char* group) {
+bool opencommitting(sigset_t& saved) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signum : cleanedsignals)
+    sigaddset(&held, signum);
+  pthread_sigmask(SIG_BLOCK, &held, &saved);
+  temporaries.committing.fetch_add(1);
+  if (temporaries.ending.load() == 0) return true;
+  temporaries.committing.fetch_sub(1);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return false;
+}
+
+void closecommitting(const sigset_t& saved) {
+  temporaries.committing.fetch_sub(1);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+namespace {
+
+int guard(const char* path, const char* group, int lockfd) {
   const std::size_t length = std::strlen(path);
   if (length >= PATH_MAX) return -1;
   for (int n = 0; n < static_cast<int>(sizeof temporaries.slots / sizeof temporaries.slots[0]);
@@ -141,10 +198,21 @@ int guardtemporary(const char* path, const char* group) {
       std::memcpy(slot.group, group, tokenlength);
       slot.group[tokenlength] = '\0';
     }
+    slot.lockfd = lockfd;
     slot.state.store(slotarmed);
     return n;
   }
   return -1;
+}
+
+}  // namespace
+
+int guardtemporary(const char* path, const char* group) {
+  return guard(path, group, -1);
+}
+
+int guardlockfile(const char* path, int fd) {
+  return guard(path, nullptr, fd);
 }
 
 void forgettemporary(int ticket) {

@@ -22,13 +22,43 @@ bool isletter(char ch) {
   return ch != '\0' && std::strchr(letters, ch) != nullptr;
 }
 
+// Whether name ends in six letters, a dot and suffix, after at least one character and a dot;
+// if so, as parsetemporary.
+bool parsesuffixed(const char* name, const char* suffix, std::size_t& baselength,
+                   char token[tokenlength + 1]) {
+  const std::size_t length = std::strlen(name);
+  const std::size_t suffixlength = std::strlen(suffix);
+  if (length < 1 + 1 + tokenlength + suffixlength) return false;
+  if (std::strcmp(name + length - suffixlength, suffix) != 0) return false;
+  const std::size_t at = length - suffixlength - tokenlength;
+  for (std::size_t k = 0; k < tokenlength; ++k)
+    if (!isletter(name[at + k])) return false;
+  if (name[at - 1] != '.') return false;
+  baselength = at - 1;
+  std::memcpy(token, name + at, tokenlength);
+  token[tokenlength] = '\0';
+  return true;
+}
+
+// Whether directory dirfd holds the commit record of token: that set is left to recovercommits.
+bool hasrecord(int dirfd, const char* token) {
+  char record[recordnamesize];
+  recordnameof(token, record);
+  struct stat st;
+  return fstatat(dirfd, record, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Removes what the killed set of token left in directory dir: every temporary of the token
-// that no writer holds, then its lock file lockname (which the caller holds locked meanwhile,
-// so that no other run takes it for its own).
+// that no writer holds and every old file it moved aside, then its lock file lockname (which the
+// caller holds locked meanwhile, so that no other run takes it for its own).
 void removedeadset(const char* dir, const char* lockname, const char* token) {
   eachentry(dir, [&](int dirfd, const char* name) {
     std::size_t baselength = 0;
     char found[tokenlength + 1];
+    if (parseaside(name, baselength, found)) {
+      if (std::strcmp(found, token) == 0) unlinkat(dirfd, name, 0);
+      return;
+    }
     if (!parsetemporary(name, baselength, found) || islockfile(name, baselength)) return;
     if (std::strcmp(found, token) != 0) return;
     int fd = -1;
@@ -48,18 +78,37 @@ int failure() {
 }
 
 bool parsetemporary(const char* name, std::size_t& baselength, char token[tokenlength + 1]) {
-  const std::size_t length = std::strlen(name);
-  const std::size_t suffixlength = sizeof temporarysuffix - 1;
-  if (length < 1 + 1 + tokenlength + suffixlength) return false;
-  if (std::strcmp(name + length - suffixlength, temporarysuffix) != 0) return false;
-  const std::size_t at = length - suffixlength - tokenlength;
-  for (std::size_t k = 0; k < tokenlength; ++k)
-    if (!isletter(name[at + k])) return false;
-  if (name[at - 1] != '.') return false;
-  baselength = at - 1;
-  std::memcpy(token, name + at, tokenlength);
-  token[tokenlength] = '\0';
-  return true;
+  return parsesuffixed(name, temporarysuffix, baselength, token);
+}
+
+bool parseaside(const char* name, std::size_t& baselength, char token[tokenlength + 1]) {
+  return parsesuffixed(name, asidesuffix, baselength, token);
+}
+
+bool parserecord(const char* name, char token[tokenlength + 1]) {
+  std::size_t baselength = 0;
+  return parsesuffixed(name, recordsuffix, baselength, token) &&
+         baselength == sizeof setlockbase - 1 && std::strncmp(name, setlockbase, baselength) == 0;
+}
+
+namespace {
+
+void tokenname(const char* token, const char* suffix, std::size_t suffixsize,
+               char name[recordnamesize]) {
+  std::memcpy(name, setlockbase, sizeof setlockbase - 1);
+  name[sizeof setlockbase - 1] = '.';
+  std::memcpy(name + sizeof setlockbase, token, tokenlength);
+  std::memcpy(name + sizeof setlockbase + tokenlength, suffix, suffixsize);
+}
+
+}  // namespace
+
+void locknameof(const char* token, char name[recordnamesize]) {
+  tokenname(token, temporarysuffix, sizeof temporarysuffix, name);
+}
+
+void recordnameof(const char* token, char name[recordnamesize]) {
+  tokenname(token, recordsuffix, sizeof recordsuffix, name);
 }
 
 void randomtoken(char* letterspot, unsigned attempt) {
@@ -108,11 +157,8 @@ bool held(int dirfd, const char* name, int* lockfd) {
 }
 
 bool setalive(int dirfd, const char* token) {
-  char lock[sizeof setlockbase + 1 + tokenlength + sizeof temporarysuffix];
-  std::memcpy(lock, setlockbase, sizeof setlockbase - 1);
-  lock[sizeof setlockbase - 1] = '.';
-  std::memcpy(lock + sizeof setlockbase, token, tokenlength);
-  std::memcpy(lock + sizeof setlockbase + tokenlength, temporarysuffix, sizeof temporarysuffix);
+  char lock[recordnamesize];
+  locknameof(token, lock);
   return held(dirfd, lock);
 }
 
@@ -122,6 +168,7 @@ void removeabandoned(const char* dir, const char* base) {
     char token[tokenlength + 1];
     if (!parsetemporary(name, baselength, token)) return;
     int fd = -1;
+    if (hasrecord(dirfd, token)) return;
     if (islockfile(name, baselength)) {
       if (!held(dirfd, name, &fd) && fd >= 0) removedeadset(dir, name, token);
     } else if (base != nullptr && baselength == std::strlen(base) &&
