@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/catalogue.h"
+
 namespace quelmar {
 
 const char shortusage[] =
@@ -109,12 +111,25 @@ std::string optionname(int c, int longindex, char** argv) {
 }  // namespace
 
 bool istable(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  for (char& ch : end) {
+  // A table by its name's suffix (after a FITS file's "[N]" and a ".gz"), or else by content
+  // that no star file has.
+  std::string name = path;
+  const std::size_t open = name.rfind('[');
+  if (!name.empty() && name.back() == ']' && open != std::string::npos && open + 2 < name.size() &&
+      name.find_first_not_of("0123456789", open + 1) == name.size() - 1)
+    name.erase(open);
+  for (char& ch : name) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return end == ".csv" || end == ".tsv";
+  const auto endswith = [&](const char* end) {
+    const std::size_t n = std::strlen(end);
+    return name.size() >= n && name.compare(name.size() - n, n, end) == 0;
+  };
+  if (endswith(".gz")) name.resize(name.size() - 3);
+  for (const char* suffix : {".csv", ".tsv", ".fits", ".fit", ".fts", ".vot", ".xml", ".ecsv"}) {
+    if (endswith(suffix)) return true;
+  }
+  return istablecontent(path);
 }
 
 request parseoptions(int argc, char** argv, options& opts, std::string& message) {
