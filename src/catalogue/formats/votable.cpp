@@ -214,8 +214,10 @@ void onstart(void* data, const char* qname, const char** attrs) {
     if (null != nullptr) v.fields.back().null = null;
   } else if (std::strcmp(name, "DATA") == 0) {
     v.indata = true;
-    makeheader(v);
-    suspend(v);
+    if (!v.headerready) {
+      makeheader(v);
+      suspend(v);
+    }
   } else if (std::strcmp(name, "FITS") == 0 && v.indata) {
     stop(v, "the table's data are a FITS file (FITS serialisation): read that file itself");
   } else if ((std::strcmp(name, "BINARY") == 0 || std::strcmp(name, "BINARY2") == 0) && v.indata) {
@@ -227,6 +229,8 @@ void onstart(void* data, const char* qname, const char** attrs) {
     if (encoding == nullptr || std::strcmp(encoding, "base64") != 0)
       return stop(v, "the STREAM is not base64: only base64 streams are read");
     v.binary = -v.binary;
+  } else if (!v.indata) {
+    return;  // rows belong in DATA, after the FIELDs
   } else if (std::strcmp(name, "TR") == 0) {
     v.current.cells.clear();
     v.current.problem.clear();
@@ -245,7 +249,7 @@ void finishcell(votable& v) {
   const std::size_t k = v.current.cells.size();
   std::string cell = std::move(v.text);
   v.text = std::string();
-  if (k < v.fields.size()) {
+  if (k < v.fields.size() && k < v.columns->size()) {
     const votfield& f = v.fields[k];
     const formatcolumn& c = (*v.columns)[k];
     if (c.kind == columnkind::integer || c.kind == columnkind::real ||
@@ -277,6 +281,8 @@ void onend(void* data, const char* qname) {
   if (std::strcmp(name, "TD") == 0 && v.intd) {
     v.intd = false;
     finishcell(v);
+  } else if (!v.indata) {
+    return;  // rows belong in DATA, after the FIELDs
   } else if (std::strcmp(name, "TR") == 0) {
     finishrow(v);
     suspend(v);
