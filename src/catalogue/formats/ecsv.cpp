@@ -2,6 +2,10 @@
 // the delimiter (only the YAML an ECSV header uses: block and flow mappings, block lists,
 // plain and quoted scalars; everything else, such as meta, is passed over), then the rows as
 // CSV or blank-separated text, a float column's "nan" an empty cell as in CSV.
+// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// (a build that compiles the sources without those libraries, as the Python module does) it is
+// empty.
+#ifdef QUELMAR_FORMATS
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -294,3 +298,5 @@ bool openecsv(formatreader& f, tablestream& s, std::string& message) {
 }
 
 }  // namespace quelmar
+
+#endif  // QUELMAR_FORMATS

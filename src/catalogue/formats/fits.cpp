@@ -4,6 +4,10 @@
 // slice at a time, column by column, into buffers of a bounded size, and each cell written as
 // a CSV would hold it: integers as integers, floating-point values as the shortest text that
 // reads back the same, TNULL and NaN as empty cells, several values of a cell between blanks.
+// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// (a build that compiles the sources without those libraries, as the Python module does) it is
+// empty.
+#ifdef QUELMAR_FORMATS
 #include <fitsio.h>
 
 #include <algorithm>
@@ -342,3 +346,5 @@ bool openfits(formatreader& f, const std::string& path, long hdu, tablestream& s
 }
 
 }  // namespace quelmar
+
+#endif  // QUELMAR_FORMATS

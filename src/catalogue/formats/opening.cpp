@@ -1,6 +1,10 @@
 // Opening a table file whatever its format: "FILE.fits[N]" taken apart, the first bytes read to
 // tell gzip, FITS, VOTable, ECSV and CSV apart (a name's suffix only where the content cannot be
 // looked at first), gzip data decompressed as it is read, and the format's reader started.
+// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// (a build that compiles the sources without those libraries, as the Python module does) it is
+// empty.
+#ifdef QUELMAR_FORMATS
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -326,3 +330,5 @@ bool formatrecord(tablestream& s, tablerecord& r) {
 }
 
 }  // namespace quelmar
+
+#endif  // QUELMAR_FORMATS

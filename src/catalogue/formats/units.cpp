@@ -2,6 +2,10 @@
 // the model reads one, text where it reads a type, and a unit that agrees with the column's
 // name. A distance or parallax in another unit of its kind is converted, by the unit the
 // description reads it in or by a power of ten on its text, so that no digit is lost.
+// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// (a build that compiles the sources without those libraries, as the Python module does) it is
+// empty.
+#ifdef QUELMAR_FORMATS
 #include <string>
 
 #include "catalogue/formats/formats.h"
@@ -142,3 +146,5 @@ bool formatcolumns(tablestream& s, tablelayout& layout, std::string& message) {
 }
 
 }  // namespace quelmar
+
+#endif  // QUELMAR_FORMATS

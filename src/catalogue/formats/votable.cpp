@@ -2,6 +2,10 @@
 // stays that of a row and a buffer however long the table is: the first TABLE's FIELDs give
 // the header (names, types, units, null values), its TABLEDATA rows their cells as written,
 // BINARY and BINARY2 rows (base64) their values as a CSV would hold them.
+// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// (a build that compiles the sources without those libraries, as the Python module does) it is
+// empty.
+#ifdef QUELMAR_FORMATS
 #include <expat.h>
 
 #include <cerrno>
@@ -586,3 +590,5 @@ bool openvotable(formatreader& f, tablestream& s, std::string& message) {
 }
 
 }  // namespace quelmar
+
+#endif  // QUELMAR_FORMATS
