@@ -19,8 +19,9 @@ namespace quelmar {
 
 // How a table's cells are separated.
 enum class tableformat {
-  csv,  // commas, fields quoted with '"' where they hold a comma, quote or line end
-  tsv,  // tabs, no quoting
+  csv,     // commas, fields quoted with '"' where they hold a comma, quote or line end
+  tsv,     // tabs, no quoting
+  blanks,  // runs of blanks, fields quoted as in CSV (an ECSV table's space delimiter)
 };
 
 // One record of a table: its cells as text, and the line it starts on (from 1).
@@ -37,6 +38,10 @@ struct tablerecord {
 constexpr std::size_t mostrecordbytes = std::size_t{16} << 20;
 constexpr std::size_t mostcolumns = 65536;
 
+// What a table read through a library keeps between records (a FITS file, an XML parser, a
+// gzip stream, a column's unit conversion): made by opentablestream, private to the reader.
+struct formatreader;
+
 // A table being read from a stream, one record at a time: memory stays that of one record
 // however long the table is.
 struct tablestream {
@@ -47,7 +52,30 @@ struct tablestream {
   int error = 0;         // errno of a read that failed, 0 otherwise
   std::string fault;     // why reading stopped at a record past the limits above, "" otherwise
   long faultline = 0;    // the line that record starts on
+  // A format other than plain CSV or TSV: the records come through it (null otherwise).
+  std::shared_ptr<formatreader> reader;
 };
+
+// Opens the table file at path for reading into s: its format told by its content (gzip of any
+// of the others, FITS, VOTable, ECSV), else CSV or TSV by its name as tableformatof tells; a
+// FITS file's table is its first table or that of "FILE.fits[N]", HDU N. s then gives the
+// header record and the rows through readrecord, and s.fp is the caller's to fclose. True; or
+// false with the one line that names the file and the place of the fault in message.
+bool opentablestream(const std::string& path, tablestream& s, std::string& message);
+
+// What the first bytes of a table file (up to a FITS block's 2,880) say it holds: gzip data
+// (magic 1f 8b), FITS ("SIMPLE  ="), XML ("<?xml" or "<VOTABLE", after a byte-order mark and
+// blanks), an ECSV header ("# %ECSV"), or else text (CSV or TSV).
+enum class tablecontent { text, gzip, fits, xml, ecsv };
+tablecontent contentof(const char* bytes, std::size_t n);
+
+// True when the file's first bytes are those of a table format that no star file has: gzip,
+// FITS, an XML document (VOTable) or an ECSV header. Reads only a regular file.
+bool istablecontent(const std::string& path);
+
+// Reads the next CSV, TSV or blank-separated record of s.fp into r, as readrecord does for a
+// stream without a reader; the formats read through a library call it for their text.
+bool readtextrecord(tablestream& s, tablerecord& r);
 
 // The format of a table file by its name: TSV for a name ending in ".tsv" (any letter case),
 // else CSV.
@@ -81,6 +109,13 @@ std::string headerproblem(const tablerecord& header);
 // common aliases) into layout. False, with the one line naming the fault in message, when a
 // column the model needs is missing, a distance is given twice, or a column name repeats.
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message);
+
+// Checks the columns the model takes against what the table's format says of them: a kind that
+// is no number where a number belongs, a unit that contradicts the column's name or is unknown.
+// A distance in another unit of its kind (a parallax in arcsec where mas is expected) is
+// converted: layout.unit changes, or s scales its cells as it reads them. True; or false with
+// the one line that names the file and the column in message. Plain CSV and TSV say nothing.
+bool checkcolumns(tablestream& s, tablelayout& layout, std::string& message);
 
 struct rowresult;
 

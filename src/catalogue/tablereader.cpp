@@ -1,11 +1,19 @@
 // Reading a table one record at a time: CSV by RFC 4180 (quoted fields may hold commas, doubled
-// quotes and line ends) and TSV (tab-separated, no quoting), CRLF or LF line ends.
+// quotes and line ends), TSV (tab-separated, no quoting) and blank-separated text, CRLF or LF
+// line ends; the other formats (FITS, VOTable, ECSV, gzip) through src/catalogue/formats where
+// the build has their libraries (QUELMAR_FORMATS), told apart by their first bytes.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "catalogue/catalogue.h"
 #include "runs/runs.h"
+#ifdef QUELMAR_FORMATS
+#include "catalogue/formats/formats.h"
+#endif
 
 namespace quelmar {
 
@@ -35,6 +43,13 @@ tableformat tableformatof(const std::string& path) {
 }
 
 bool readrecord(tablestream& s, tablerecord& r) {
+#ifdef QUELMAR_FORMATS
+  if (s.reader != nullptr) return formatrecord(s, r);
+#endif
+  return readtextrecord(s, r);
+}
+
+bool readtextrecord(tablestream& s, tablerecord& r) {
   r.cells.clear();
   r.problem.clear();
   if (!s.started) {
@@ -57,11 +72,13 @@ bool readrecord(tablestream& s, tablerecord& r) {
       ungetc(a, s.fp);
     }
   }
-  const char separator = s.format == tableformat::csv ? ',' : '\t';
+  const bool blanks = s.format == tableformat::blanks;
+  const bool quoting = s.format != tableformat::tsv;
+  const char separator = s.format == tableformat::csv ? ',' : blanks ? ' ' : '\t';
   int ch = nextbyte(s);
-  // Empty lines between records are skipped.
-  while (r.cells.empty() && (ch == '\n' || ch == '\r')) {
-    endline(s, ch);
+  // Empty lines between records are skipped (and, between blanks, lines of blanks).
+  while (r.cells.empty() && (ch == '\n' || ch == '\r' || (blanks && ch == ' '))) {
+    if (ch != ' ') endline(s, ch);
     ch = nextbyte(s);
   }
   if (ch == EOF && r.cells.empty()) return false;
@@ -84,11 +101,17 @@ bool readrecord(tablestream& s, tablerecord& r) {
       break;
     }
     if (ch == separator) {
-      r.cells.emplace_back();
       ch = nextbyte(s);
+      if (blanks) {
+        // A run of blanks is one separator, and blanks before the line end separate nothing.
+        while (ch == ' ')
+          ch = nextbyte(s);
+        if (ch == '\n' || ch == '\r' || ch == EOF) continue;
+      }
+      r.cells.emplace_back();
       continue;
     }
-    if (ch == '"' && s.format == tableformat::csv && cell.empty()) {
+    if (ch == '"' && quoting && cell.empty()) {
       // A quoted field: up to the quote that is not doubled.
       for (;;) {
         ch = nextbyte(s);
@@ -126,6 +149,65 @@ bool readrecord(tablestream& s, tablerecord& r) {
     ++bytes;
     ch = nextbyte(s);
   }
+  return true;
+}
+
+tablecontent contentof(const char* bytes, std::size_t n) {
+  const auto starts = [&](std::size_t at, const char* mark) {
+    const std::size_t m = std::strlen(mark);
+    return n >= at + m && std::memcmp(bytes + at, mark, m) == 0;
+  };
+  if (n >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+      static_cast<unsigned char>(bytes[1]) == 0x8b)
+    return tablecontent::gzip;
+  if (starts(0, "SIMPLE  =")) return tablecontent::fits;
+  if (starts(0, "# %ECSV")) return tablecontent::ecsv;
+  std::size_t at = starts(0, "\xef\xbb\xbf") ? 3 : 0;
+  while (at < n &&
+         (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+    ++at;
+  if (starts(at, "<?xml") || starts(at, "<VOTABLE")) return tablecontent::xml;
+  return tablecontent::text;
+}
+
+bool istablecontent(const std::string& path) {
+  struct stat st = {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return false;
+  char head[512];
+  const std::size_t n = std::fread(head, 1, sizeof head, fp);
+  std::fclose(fp);
+  return contentof(head, n) != tablecontent::text;
+}
+
+bool opentablestream(const std::string& path, tablestream& s, std::string& message) {
+#ifdef QUELMAR_FORMATS
+  return openformat(path, s, message);
+#else
+  // A build without the format libraries reads CSV and TSV, and says so of the others.
+  s.fp = std::fopen(path.c_str(), "rb");
+  if (s.fp == nullptr) {
+    message = path + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  s.format = tableformatof(path);
+  if (!istablecontent(path)) return true;
+  {
+    std::fclose(s.fp);
+    s.fp = nullptr;
+    message = path + ": this build reads tables as CSV or TSV text only";
+    return false;
+  }
+  return true;
+#endif
+}
+
+bool checkcolumns(tablestream& s, tablelayout& layout, std::string& message) {
+#ifdef QUELMAR_FORMATS
+  if (s.reader != nullptr) return formatcolumns(s, layout, message);
+#endif
+  (void)s, (void)layout, (void)message;
   return true;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/catalogue.h"
 #include "describe/describe.h"
+#include "runs/runs.h"
 
 namespace quelmar {
 
@@ -114,12 +116,23 @@ std::string optionname(int c, int longindex, char** argv) {
 }  // namespace
 
 bool istable(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  for (char& ch : end) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  // A table by its name's suffix (after a FITS file's "[N]" and a ".gz"), or else by content
+  // that no star file has.
+  std::string name = path;
+  const std::size_t open = name.rfind('[');
+  if (!name.empty() && name.back() == ']' && open != std::string::npos && open + 2 < name.size() &&
+      name.find_first_not_of("0123456789", open + 1) == name.size() - 1)
+    name.erase(open);
+  name = lowercase(name);
+  const auto endswith = [&](const char* end) {
+    const std::size_t n = std::strlen(end);
+    return name.size() >= n && name.compare(name.size() - n, n, end) == 0;
+  };
+  if (endswith(".gz")) name.resize(name.size() - 3);
+  for (const char* suffix : {".csv", ".tsv", ".fits", ".fit", ".fts", ".vot", ".xml", ".ecsv"}) {
+    if (endswith(suffix)) return true;
   }
-  return end == ".csv" || end == ".tsv";
+  return istablecontent(path);
 }
 
 namespace {

@@ -25,7 +25,9 @@ struct options {
   bool nowait;                     // --no-wait: refuse outputs that another run is writing
 };
 
-// True when path names a table: it ends in .csv or .tsv (letter case aside).
+// True when path names a table: by its suffix (.csv, .tsv, .fits, .fit, .fts, .vot, .xml, .ecsv,
+// each also with .gz, letter case aside, a FITS name also with [N]) or by content that no star
+// file has (gzip, FITS, XML, ECSV).
 bool istable(const std::string& path);
 
 // What the command line asks for.

@@ -56,13 +56,12 @@ struct tablefile {
 // Opens the table and reads its header into layout; 0, or the status of a table that cannot be
 // read (3), having said why.
 int opentable(const std::string& file, tablefile& table, tablelayout& layout) {
-  table.fp = std::fopen(file.c_str(), "rb");
-  if (table.fp == nullptr) {
-    tell("%s: cannot be read: %s", file.c_str(), std::strerror(errno));
+  std::string message;
+  if (!opentablestream(file, table.stream, message)) {
+    tell("%s", message.c_str());
     return 3;
   }
-  table.stream.fp = table.fp;
-  table.stream.format = tableformatof(file);
+  table.fp = table.stream.fp;
   tablerecord header;
   if (!readrecord(table.stream, header)) {
     if (table.stream.error != 0)
@@ -73,13 +72,17 @@ int opentable(const std::string& file, tablefile& table, tablelayout& layout) {
       tell("%s: the table is empty: it needs a header row", file.c_str());
     return 3;
   }
-  std::string message = headerproblem(header);
+  message = headerproblem(header);
   if (!message.empty()) {
     tell("%s:%ld: %s", file.c_str(), header.line, message.c_str());
     return 3;
   }
   if (!readheader(header.cells, layout, message)) {
     tell("%s:%ld: %s", file.c_str(), header.line, oneline(message).c_str());
+    return 3;
+  }
+  if (!checkcolumns(table.stream, layout, message)) {
+    tell("%s", oneline(message).c_str());
     return 3;
   }
   return 0;
