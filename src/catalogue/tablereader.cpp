@@ -49,28 +49,80 @@ bool readrecord(tablestream& s, tablerecord& r) {
   return readtextrecord(s, r);
 }
 
+namespace {
+
+// At the start of a table: a UTF-8 byte-order mark, as spreadsheets save CSV, is not part of the
+// first name. Only a whole mark is one: bytes that merely begin like it are the table's own. The
+// first byte that breaks the mark is pushed back (one byte can be, portably), so that a
+// separator or line end there keeps its meaning; the bytes before it begin r's first cell.
+void skipbyteordermark(tablestream& s, tablerecord& r) {
+  const int a = getc_unlocked(s.fp);
+  if (a == 0xef) {
+    const int b = getc_unlocked(s.fp);
+    const int c = b == 0xbb ? getc_unlocked(s.fp) : EOF;
+    if (b != 0xbb || c != 0xbf) {
+      r.cells.emplace_back(1, static_cast<char>(a));
+      if (b == 0xbb) r.cells.back() += static_cast<char>(b);
+      const int breaking = b == 0xbb ? c : b;
+      if (breaking != EOF) ungetc(breaking, s.fp);
+    }
+  } else if (a != EOF) {
+    ungetc(a, s.fp);
+  }
+}
+
+// Why a record of bytes bytes and cells cells is past the limits, or nullptr.
+const char* pastlimits(std::size_t bytes, std::size_t cells) {
+  if (bytes > mostrecordbytes)
+    return "a record is longer than 16 MB (16,777,216 bytes), the most a row may hold: the file "
+           "has no line end where one belongs, or is no table";
+  if (cells > mostcolumns)
+    return "a record has more than 65,536 columns, the most a table may have";
+  return nullptr;
+}
+
+// A quoted field after its opening quote, into cell: up to the quote that is not doubled. Returns
+// the byte after the closing quote (EOF at the end of the table, with the record's problem
+// told). bytes counts the record's bytes; it stops past the limit.
+int readquoted(tablestream& s, tablerecord& r, std::string& cell, std::size_t& bytes) {
+  int ch = 0;
+  for (;;) {
+    ch = nextbyte(s);
+    if (ch == EOF) {
+      if (r.problem.empty())
+        r.problem = "a quoted field of column " + std::to_string(r.cells.size()) +
+                    " is not closed before the end of the table";
+      return ch;
+    }
+    if (ch == '"') {
+      ch = nextbyte(s);
+      if (ch != '"') return ch;
+    } else if (ch == '\n' || (ch == '\r')) {
+      // A line end inside quotes is part of the field, and still a line of the file.
+      if (ch == '\r') {
+        const int after = getc_unlocked(s.fp);
+        if (after == '\n') {
+          cell += '\r';
+          ch = '\n';
+        } else if (after != EOF) {
+          ungetc(after, s.fp);
+        }
+      }
+      ++s.line;
+    }
+    cell += static_cast<char>(ch);
+    if (++bytes > mostrecordbytes) return ch;
+  }
+}
+
+}  // namespace
+
 bool readtextrecord(tablestream& s, tablerecord& r) {
   r.cells.clear();
   r.problem.clear();
   if (!s.started) {
     s.started = true;
-    // A UTF-8 byte-order mark, as spreadsheets save CSV, is not part of the first name.
-    // Only a whole mark is one: bytes that merely begin like it are the table's own. The first
-    // byte that breaks the mark is pushed back (one byte can be, portably), so that a separator
-    // or line end there keeps its meaning; the bytes before it begin the first cell.
-    const int a = getc_unlocked(s.fp);
-    if (a == 0xef) {
-      const int b = getc_unlocked(s.fp);
-      const int c = b == 0xbb ? getc_unlocked(s.fp) : EOF;
-      if (b != 0xbb || c != 0xbf) {
-        r.cells.emplace_back(1, static_cast<char>(a));
-        if (b == 0xbb) r.cells.back() += static_cast<char>(b);
-        const int breaking = b == 0xbb ? c : b;
-        if (breaking != EOF) ungetc(breaking, s.fp);
-      }
-    } else if (a != EOF) {
-      ungetc(a, s.fp);
-    }
+    skipbyteordermark(s, r);
   }
   const bool blanks = s.format == tableformat::blanks;
   const bool quoting = s.format != tableformat::tsv;
@@ -87,11 +139,8 @@ bool readtextrecord(tablestream& s, tablerecord& r) {
   std::size_t bytes = 0;  // of the record so far
   for (;;) {
     std::string& cell = r.cells.back();
-    if (bytes > mostrecordbytes || r.cells.size() > mostcolumns) {
-      s.fault = bytes > mostrecordbytes
-                    ? "a record is longer than 16 MB (16,777,216 bytes), the most a row may "
-                      "hold: the file has no line end where one belongs, or is no table"
-                    : "a record has more than 65,536 columns, the most a table may have";
+    if (const char* fault = pastlimits(bytes, r.cells.size())) {
+      s.fault = fault;
       s.faultline = r.line;
       return false;
     }
@@ -112,34 +161,7 @@ bool readtextrecord(tablestream& s, tablerecord& r) {
       continue;
     }
     if (ch == '"' && quoting && cell.empty()) {
-      // A quoted field: up to the quote that is not doubled.
-      for (;;) {
-        ch = nextbyte(s);
-        if (ch == EOF) {
-          if (r.problem.empty())
-            r.problem = "a quoted field of column " + std::to_string(r.cells.size()) +
-                        " is not closed before the end of the table";
-          break;
-        }
-        if (ch == '"') {
-          ch = nextbyte(s);
-          if (ch != '"') break;
-        } else if (ch == '\n' || (ch == '\r')) {
-          // A line end inside quotes is part of the field, and still a line of the file.
-          if (ch == '\r') {
-            const int after = getc_unlocked(s.fp);
-            if (after == '\n') {
-              cell += '\r';
-              ch = '\n';
-            } else if (after != EOF) {
-              ungetc(after, s.fp);
-            }
-          }
-          ++s.line;
-        }
-        cell += static_cast<char>(ch);
-        if (++bytes > mostrecordbytes) break;
-      }
+      ch = readquoted(s, r, cell, bytes);
       if (bytes > mostrecordbytes) continue;
       if (ch != separator && ch != '\n' && ch != '\r' && ch != EOF && r.problem.empty())
         r.problem = "text after the closing quote of column " + std::to_string(r.cells.size());
