@@ -150,7 +150,16 @@ class outputset {
   int start(const std::string& target, std::FILE*& fp, std::size_t& index);
   int finish(std::size_t index, int err);
   directory* directoryfor(const std::string& dir, int& err);
+  struct commitstate;
   bool putinplace(std::string& error);
+  bool recorddirectories(commitstate& c, std::string& error);
+  void writerecords(commitstate& c);
+  void moveaside(commitstate& c);
+  void renameinto(commitstate& c);
+  void syncdirectories(commitstate& c);
+  void putback(commitstate& c);
+  void removeaside(commitstate& c);
+  void removerecords(commitstate& c);
   bool stopsat(int& step);
   void abandonheld();  // abandon, lock_ taken
 

@@ -242,16 +242,23 @@ bool outputset::stopsat(int& step) {
 // the old files moved aside, so that no rename waits for the kernel to drop a replaced file, the
 // files renamed, the directories synced, all with the terminating signals held off; then the old
 // files and the records removed. A failure puts back what was moved.
-bool outputset::putinplace(std::string& error) {
+// A commit in progress: the files it puts in place, the directories they lie in with their
+// records, the step reached (for the planted stop) and the first failure.
+struct outputset::commitstate {
   std::vector<entry*> files;
-  for (const std::unique_ptr<entry>& e : files_)
-    if (!e->temp.empty()) files.push_back(e.get());
-  if (files.empty()) return true;
   std::vector<directory*> dirs;
   std::vector<recordeddirectory> named;
+  int step = 0;
+  int err = 0;
+  std::string failed;  // the path the failure was met at
+};
+
+// The directories the files lie in, each named in the records by its real path; false, with the
+// reason in error, when one cannot be resolved.
+bool outputset::recorddirectories(commitstate& c, std::string& error) {
   for (const std::unique_ptr<directory>& d : directories_) {
     bool used = false;
-    for (const entry* e : files)
+    for (const entry* e : c.files)
       used = used || directoryof(e->target) == d->path;
     if (!used) continue;
     char* real = realpath(d->path.c_str(), nullptr);
@@ -263,90 +270,126 @@ bool outputset::putinplace(std::string& error) {
     std::memcpy(r.token, d->token, sizeof r.token);
     r.path = real;
     std::free(real);
-    named.push_back(r);
-    dirs.push_back(d.get());
+    c.named.push_back(r);
+    c.dirs.push_back(d.get());
   }
-  sigset_t saved;
-  if (!opencommitting(saved)) {
-    error = reason(files[0]->target, EINTR);
-    return false;
-  }
-  int step = 0;
-  int err = 0;
-  std::string failed;
-  for (directory* d : dirs) {
-    if (stopsat(step)) break;
-    d->recordfd = writerecord(d->path, d->token, named);
+  return true;
+}
+
+// Step 1: the commit record in each directory, on disk before any file moves.
+void outputset::writerecords(commitstate& c) {
+  for (directory* d : c.dirs) {
+    if (stopsat(c.step)) break;
+    d->recordfd = writerecord(d->path, d->token, c.named);
     if (d->recordfd < 0) {
-      err = failure();
-      failed = d->path;
+      c.err = failure();
+      c.failed = d->path;
       break;
     }
     char name[recordnamesize];
     recordnameof(d->token, name);
     d->record = (d->path == "/" ? "" : d->path) + "/" + name;
   }
-  for (entry* e : files) {
-    if (err != 0 || stopped_ || stopsat(step)) break;
+}
+
+// Step 2a: each file the set replaces moved aside, so that no rename waits on its pages.
+void outputset::moveaside(commitstate& c) {
+  for (entry* e : c.files) {
+    if (c.err != 0 || stopped_ || stopsat(c.step)) break;
     const std::string aside =
         e->temp.substr(0, e->temp.size() - (sizeof temporarysuffix - 1)) + asidesuffix;
     if (std::rename(e->target.c_str(), aside.c_str()) == 0) {
       e->aside = aside;
     } else if (errno != ENOENT) {
-      err = failure();
-      failed = e->target;
+      c.err = failure();
+      c.failed = e->target;
     }
   }
-  for (entry* e : files) {
-    if (err != 0 || stopped_ || stopsat(step)) break;
+}
+
+// Step 2b: each new file renamed onto its target.
+void outputset::renameinto(commitstate& c) {
+  for (entry* e : c.files) {
+    if (c.err != 0 || stopped_ || stopsat(c.step)) break;
     if (std::rename(e->temp.c_str(), e->target.c_str()) != 0) {
-      err = failure();
-      failed = e->target;
+      c.err = failure();
+      c.failed = e->target;
       break;
     }
     e->placed = true;
   }
-  for (directory* d : dirs) {
-    if (err != 0 || stopped_ || stopsat(step)) break;
-    err = syncdirectory(d->path);
-    if (err != 0) failed = d->path;
+}
+
+// Step 2c: each directory synced, so that the renames are on disk.
+void outputset::syncdirectories(commitstate& c) {
+  for (directory* d : c.dirs) {
+    if (c.err != 0 || stopped_ || stopsat(c.step)) break;
+    c.err = syncdirectory(d->path);
+    if (c.err != 0) c.failed = d->path;
   }
-  if (err != 0) {
-    // Back as it was: each new file to its temporary, each old one to its place; where that
-    // fails, the records stay for the next run, which finishes the commit.
-    for (entry* e : files) {
-      if (e->placed && std::rename(e->target.c_str(), e->temp.c_str()) == 0) e->placed = false;
-      if (!e->placed && !e->aside.empty() && std::rename(e->aside.c_str(), e->target.c_str()) == 0)
-        e->aside.clear();
-      if (e->placed || !e->aside.empty()) stopped_ = true;
-    }
-  }
-  closecommitting(saved);
-  if (stopped_) {
-    error = err != 0 ? reason(failed, err)
-                     : "the commit stopped at step " + std::to_string(fault_.commitstep);
-    return false;
-  }
-  if (err == 0) {
-    for (entry* e : files) {
-      e->temp.clear();
-      if (e->aside.empty() || stopped_ || stopsat(step)) continue;
-      unlink(e->aside.c_str());
+}
+
+// After a failure in step 2: back as it was, each new file to its temporary, each old one to its
+// place; where that fails, the records stay for the next run, which finishes the commit.
+void outputset::putback(commitstate& c) {
+  for (entry* e : c.files) {
+    if (e->placed && std::rename(e->target.c_str(), e->temp.c_str()) == 0) e->placed = false;
+    if (!e->placed && !e->aside.empty() && std::rename(e->aside.c_str(), e->target.c_str()) == 0)
       e->aside.clear();
-    }
+    if (e->placed || !e->aside.empty()) stopped_ = true;
   }
-  for (directory* d : dirs) {
-    if (stopped_ || d->recordfd < 0 || stopsat(step)) continue;
+}
+
+// Step 3: the old files removed.
+void outputset::removeaside(commitstate& c) {
+  for (entry* e : c.files) {
+    e->temp.clear();
+    if (e->aside.empty() || stopped_ || stopsat(c.step)) continue;
+    unlink(e->aside.c_str());
+    e->aside.clear();
+  }
+}
+
+// Step 4: the records removed: the commit is over.
+void outputset::removerecords(commitstate& c) {
+  for (directory* d : c.dirs) {
+    if (stopped_ || d->recordfd < 0 || stopsat(c.step)) continue;
     unlink(d->record.c_str());
     close(d->recordfd);
     d->recordfd = -1;
   }
+}
+
+bool outputset::putinplace(std::string& error) {
+  commitstate c;
+  for (const std::unique_ptr<entry>& e : files_)
+    if (!e->temp.empty()) c.files.push_back(e.get());
+  if (c.files.empty()) return true;
+  if (!recorddirectories(c, error)) return false;
+  sigset_t saved;
+  if (!opencommitting(saved)) {
+    error = reason(c.files[0]->target, EINTR);
+    return false;
+  }
+  writerecords(c);
+  moveaside(c);
+  renameinto(c);
+  syncdirectories(c);
+  if (c.err != 0) putback(c);
+  closecommitting(saved);
+  if (stopped_) {
+    error = c.err != 0 ? reason(c.failed, c.err)
+                       : "the commit stopped at step " + std::to_string(fault_.commitstep);
+    return false;
+  }
+  if (c.err == 0) removeaside(c);
+  removerecords(c);
   if (stopped_) {
     error = "the commit stopped at step " + std::to_string(fault_.commitstep);
     return false;
   }
-  if (err != 0) error = reason(failed, err);
-  return err == 0;
+  if (c.err != 0) error = reason(c.failed, c.err);
+  return c.err == 0;
 }
 
 void outputset::abandon() {
