@@ -183,6 +183,68 @@ bool headerlines(tablestream& s, std::vector<headerline>& out, long& line) {
   }
 }
 
+// What an ECSV header says of its table.
+struct ecsvheader {
+  std::vector<ecsvcolumn> columns;
+  std::string delimiter = " ";
+};
+
+// The header's datatype list read into d from line i (its "---") on: each column's name,
+// datatype, subtype and unit, and the delimiter; false, with the place and reason in message.
+bool readdatatypes(const std::vector<headerline>& lines, std::size_t i, const std::string& file,
+                   ecsvheader& d, std::string& message) {
+  const auto at = [&](long l, const std::string& why) {
+    message = file + ":" + std::to_string(l) + ": " + why;
+    return false;
+  };
+  std::string topkey;
+  std::size_t itemindent = 0;
+  bool indatatype = false, sawdatatype = false;
+  for (++i; i < lines.size(); ++i) {
+    const headerline& h = lines[i];
+    if (h.text.empty()) continue;
+    if (h.indent == 0 && h.text.compare(0, 2, "- ") != 0 && h.text != "-") {
+      std::string key, value;
+      if (!entry(h.text, key, value)) return at(h.line, "the ECSV header's YAML cannot be read");
+      topkey = key;
+      indatatype = key == "datatype";
+      sawdatatype = sawdatatype || indatatype;
+      if (key == "delimiter") d.delimiter = scalar(value);
+      continue;
+    }
+    if (!indatatype) continue;
+    std::string text = h.text;
+    if (text.compare(0, 2, "- ") == 0 || text == "-") {
+      // A new column: a flow mapping (its lines joined until its braces close) or the first
+      // entry of a block mapping.
+      d.columns.emplace_back();
+      d.columns.back().line = h.line;
+      itemindent = h.indent;
+      text = text.size() > 2 ? text.substr(2) : std::string();
+      const std::size_t first = text.find_first_not_of(' ');
+      text = first == std::string::npos ? std::string() : text.substr(first);
+      if (!text.empty() && text[0] == '{') {
+        while (!flowclosed(text) && i + 1 < lines.size())
+          text += ' ' + lines[++i].text;
+        for (const auto& kv : flowentries(text))
+          setfield(d.columns.back(), kv.first, kv.second);
+        continue;
+      }
+      if (text.empty()) continue;
+    } else if (d.columns.empty() || h.indent != itemindent + 2) {
+      continue;  // nested deeper (meta, a wrapped description)
+    }
+    std::string key, value;
+    if (entry(text, key, value)) setfield(d.columns.back(), key, scalar(value));
+  }
+  if (!sawdatatype || d.columns.empty())
+    return at(lines.back().line, "the ECSV header has no datatype list of the columns");
+  if (d.delimiter != " " && d.delimiter != ",")
+    return at(lines.back().line,
+              "the ECSV delimiter is '" + shown(d.delimiter) + "': ECSV allows ' ' or ','");
+  return true;
+}
+
 }  // namespace
 
 bool openecsv(formatreader& f, tablestream& s, std::string& message) {
@@ -204,52 +266,10 @@ bool openecsv(formatreader& f, tablestream& s, std::string& message) {
   if (i >= lines.size() || lines[i].text != "---")
     return at(i < lines.size() ? lines[i].line : line, "the ECSV header needs '# ---' here");
 
-  std::vector<ecsvcolumn> columns;
-  std::string topkey, delimiter = " ";
-  std::size_t itemindent = 0;
-  bool indatatype = false, sawdatatype = false;
-  for (++i; i < lines.size(); ++i) {
-    const headerline& h = lines[i];
-    if (h.text.empty()) continue;
-    if (h.indent == 0 && h.text.compare(0, 2, "- ") != 0 && h.text != "-") {
-      std::string key, value;
-      if (!entry(h.text, key, value)) return at(h.line, "the ECSV header's YAML cannot be read");
-      topkey = key;
-      indatatype = key == "datatype";
-      sawdatatype = sawdatatype || indatatype;
-      if (key == "delimiter") delimiter = scalar(value);
-      continue;
-    }
-    if (!indatatype) continue;
-    std::string text = h.text;
-    if (text.compare(0, 2, "- ") == 0 || text == "-") {
-      // A new column: a flow mapping (its lines joined until its braces close) or the first
-      // entry of a block mapping.
-      columns.emplace_back();
-      columns.back().line = h.line;
-      itemindent = h.indent;
-      text = text.size() > 2 ? text.substr(2) : std::string();
-      const std::size_t first = text.find_first_not_of(' ');
-      text = first == std::string::npos ? std::string() : text.substr(first);
-      if (!text.empty() && text[0] == '{') {
-        while (!flowclosed(text) && i + 1 < lines.size())
-          text += ' ' + lines[++i].text;
-        for (const auto& kv : flowentries(text))
-          setfield(columns.back(), kv.first, kv.second);
-        continue;
-      }
-      if (text.empty()) continue;
-    } else if (columns.empty() || h.indent != itemindent + 2) {
-      continue;  // nested deeper (meta, a wrapped description)
-    }
-    std::string key, value;
-    if (entry(text, key, value)) setfield(columns.back(), key, scalar(value));
-  }
-  if (!sawdatatype || columns.empty())
-    return at(lines.back().line, "the ECSV header has no datatype list of the columns");
-  if (delimiter != " " && delimiter != ",")
-    return at(lines.back().line,
-              "the ECSV delimiter is '" + shown(delimiter) + "': ECSV allows ' ' or ','");
+  ecsvheader d;
+  if (!readdatatypes(lines, i, f.file, d, message)) return false;
+  const std::vector<ecsvcolumn>& columns = d.columns;
+  const std::string& delimiter = d.delimiter;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (!columns[c].named) return at(columns[c].line, "a column of the header has no name");
     formatcolumn fc;

@@ -237,6 +237,56 @@ bool findtable(fitstable& t, const std::string& path, long hdu, std::string& mes
   }
 }
 
+// How column c of a FITS table is read, by its cfitsio type with its repeat and width: as
+// text, a logical, an integer or a real; false, with the reason, for a type no cell can carry.
+bool columnkindof(int type, long long repeat, long long width, const std::string& name,
+                  fitscolumn& c, formatcolumn& fc, std::string& message) {
+  switch (type) {
+    case TSTRING:
+      c.as = fitsread::text;
+      fc.kind = columnkind::text;
+      c.repeat = static_cast<long>(std::max<long long>(width > 0 ? repeat : 1, 1));
+      break;
+    case TLOGICAL:
+      c.as = fitsread::logical;
+      fc.kind = columnkind::boolean;
+      break;
+    case TBYTE:
+    case TSBYTE:
+    case TSHORT:
+    case TUSHORT:
+    case TINT:
+    case TUINT:
+    case TLONG:
+    case TULONG:
+    case TLONGLONG:
+      c.as = fitsread::integer;
+      fc.kind = columnkind::integer;
+      break;
+    case TULONGLONG:
+      c.as = fitsread::unsignedinteger;
+      fc.kind = columnkind::integer;
+      break;
+    case TFLOAT:
+      c.as = fitsread::single;
+      fc.kind = columnkind::real;
+      break;
+    case TDOUBLE:
+      c.as = fitsread::real;
+      fc.kind = columnkind::real;
+      break;
+    default:
+      // Bits, complex numbers and arrays of varying length have no cell of a CSV table.
+      message = fc.place + " '" + shown(name) + "': its " + fc.type +
+                (type < 0       ? " is an array of varying length"
+                 : type == TBIT ? " holds bits"
+                                : " holds complex numbers") +
+                ", which a table's cell cannot carry: leave the column out";
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool openfits(formatreader& f, const std::string& path, long hdu, tablestream& s,
@@ -278,49 +328,7 @@ bool openfits(formatreader& f, const std::string& path, long hdu, tablestream& s
     fc.place = t->where + ": column " + number;
     const std::string name = keyword(t->fp, "TTYPE" + number);
     c.repeat = static_cast<long>(std::max<long long>(repeat, 1));
-    switch (type) {
-      case TSTRING:
-        c.as = fitsread::text;
-        fc.kind = columnkind::text;
-        c.repeat = static_cast<long>(std::max<long long>(width > 0 ? repeat : 1, 1));
-        break;
-      case TLOGICAL:
-        c.as = fitsread::logical;
-        fc.kind = columnkind::boolean;
-        break;
-      case TBYTE:
-      case TSBYTE:
-      case TSHORT:
-      case TUSHORT:
-      case TINT:
-      case TUINT:
-      case TLONG:
-      case TULONG:
-      case TLONGLONG:
-        c.as = fitsread::integer;
-        fc.kind = columnkind::integer;
-        break;
-      case TULONGLONG:
-        c.as = fitsread::unsignedinteger;
-        fc.kind = columnkind::integer;
-        break;
-      case TFLOAT:
-        c.as = fitsread::single;
-        fc.kind = columnkind::real;
-        break;
-      case TDOUBLE:
-        c.as = fitsread::real;
-        fc.kind = columnkind::real;
-        break;
-      default:
-        // Bits, complex numbers and arrays of varying length have no cell of a CSV table.
-        message = fc.place + " '" + shown(name) + "': its " + fc.type +
-                  (type < 0       ? " is an array of varying length"
-                   : type == TBIT ? " holds bits"
-                                  : " holds complex numbers") +
-                  ", which a table's cell cannot carry: leave the column out";
-        return false;
-    }
+    if (!columnkindof(type, repeat, width, name, c, fc, message)) return false;
     fc.array = c.as != fitsread::text && c.repeat > 1;
     rowbytes += c.repeat * 9 + 1;
     t->header.cells.push_back(name);

@@ -178,6 +178,47 @@ void appendnumber(std::string& out, unsigned long long v) {
   out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
+namespace {
+
+// Puts a gzip stream between the table's file s.fp and its reader, and reads its first bytes
+// for what they hold (content); "" when it opened, else why not.
+std::string opengzip(const std::string& path, tablestream& s, formatreader& reader,
+                     tablecontent& content) {
+  auto g = std::make_shared<gzipsource>();
+  const int fd = dup(fileno(s.fp));
+  g->gz = fd < 0 ? nullptr : gzdopen(fd, "rb");
+  if (g->gz == nullptr) {
+    if (fd >= 0) close(fd);
+    return path + ": cannot be read: " + std::strerror(errno != 0 ? errno : ENOMEM);
+  }
+  gzbuffer(g->gz, 1u << 16);
+  g->head.resize(headbytes);
+  long got = 0;
+  while (static_cast<std::size_t>(got) < headbytes) {
+    const long n = gzipbytes(*g, &g->head[static_cast<std::size_t>(got)],
+                             headbytes - static_cast<std::size_t>(got));
+    if (n <= 0) break;
+    got += n;
+  }
+  if (g->failed)
+    return path + ": " +
+           (g->truncated ? std::string("the gzip data ends early: the file is truncated")
+                         : "the gzip data is damaged (" + shown(g->why) + ")");
+  g->head.resize(static_cast<std::size_t>(got));
+  content = contentof(g->head.data(), g->head.size());
+  if (content == tablecontent::gzip || content == tablecontent::fits)
+    return path + ": " + formatname(content) +
+           " inside gzip data: decompress it first (gunzip), it is read in place";
+  std::fclose(s.fp);
+  s.fp = fopencookie(new std::shared_ptr<gzipsource>(g), "r", gzipfunctions);
+  if (s.fp == nullptr) return path + ": cannot be read: " + std::strerror(errno);
+  setvbuf(s.fp, nullptr, _IOFBF, 1u << 16);
+  reader.gzip = g;
+  return std::string();
+}
+
+}  // namespace
+
 bool openformat(const std::string& path, tablestream& s, std::string& message) {
   std::string file;
   long hdu = -1;
@@ -188,7 +229,7 @@ bool openformat(const std::string& path, tablestream& s, std::string& message) {
     return false;
   }
   const auto fail = [&](const std::string& why) {
-    std::fclose(s.fp);
+    if (s.fp != nullptr) std::fclose(s.fp);
     s.fp = nullptr;
     s.reader.reset();
     message = why;
@@ -214,39 +255,8 @@ bool openformat(const std::string& path, tablestream& s, std::string& message) {
   auto reader = std::make_shared<formatreader>();
   reader->file = path;
   if (content == tablecontent::gzip) {
-    auto g = std::make_shared<gzipsource>();
-    const int fd = dup(fileno(s.fp));
-    g->gz = fd < 0 ? nullptr : gzdopen(fd, "rb");
-    if (g->gz == nullptr) {
-      if (fd >= 0) close(fd);
-      return fail(path + ": cannot be read: " + std::strerror(errno != 0 ? errno : ENOMEM));
-    }
-    gzbuffer(g->gz, 1u << 16);
-    g->head.resize(headbytes);
-    long got = 0;
-    while (static_cast<std::size_t>(got) < headbytes) {
-      const long n = gzipbytes(*g, &g->head[static_cast<std::size_t>(got)],
-                               headbytes - static_cast<std::size_t>(got));
-      if (n <= 0) break;
-      got += n;
-    }
-    if (g->failed)
-      return fail(path + ": " +
-                  (g->truncated ? std::string("the gzip data ends early: the file is truncated")
-                                : "the gzip data is damaged (" + shown(g->why) + ")"));
-    g->head.resize(static_cast<std::size_t>(got));
-    content = contentof(g->head.data(), g->head.size());
-    if (content == tablecontent::gzip || content == tablecontent::fits)
-      return fail(path + ": " + formatname(content) +
-                  " inside gzip data: decompress it first (gunzip), it is read in place");
-    std::fclose(s.fp);
-    s.fp = fopencookie(new std::shared_ptr<gzipsource>(g), "r", gzipfunctions);
-    if (s.fp == nullptr) {
-      message = path + ": cannot be read: " + std::strerror(errno);
-      return false;
-    }
-    setvbuf(s.fp, nullptr, _IOFBF, 1u << 16);
-    reader->gzip = g;
+    const std::string why = opengzip(path, s, *reader, content);
+    if (!why.empty()) return fail(why);
   }
   const tablecontent expected = promised(name);
   if (expected != tablecontent::text && content != expected)
