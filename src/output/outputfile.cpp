@@ -212,13 +212,12 @@ void directoryof(const char* path, char (&dir)[PATH_MAX]) {
 
 }  // namespace
 
-int beginoutput(outputfile& f, const char* target, const char* token, const writefault& fault) {
-  f = outputfile{};
-  char* letterspot = nametemporary(f, target, token);
-  if (letterspot == nullptr) return ENAMETOOLONG;
+namespace {
 
-  // A file that is there already keeps its permission bits, and one that this user may not
-  // write is left alone, as opening it for writing would refuse (and, for root, allow) it.
+// A file that is there already keeps its permission bits, and one that this user may not write
+// is left alone, as opening it for writing would refuse (and, for root, allow) it. 0, or why
+// target cannot be replaced.
+int checkreplaced(outputfile& f, const char* target) {
   errno = 0;
   struct stat old;
   if (stat(target, &old) == 0) {
@@ -232,56 +231,62 @@ int beginoutput(outputfile& f, const char* target, const char* token, const writ
 #else
   if (f.replacing && faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) return failure();
 #endif
+  return 0;
+}
 
-  // A replacement is written private and gets the old owner and bits once it is complete, so
-  // that a temporary a killed run leaves behind can always be opened and cleared away by its
-  // owner; a new file gets the bits that creating it would give.
-  const mode_t mode = f.replacing ? 0600 : 0666;
-  int fd = -1;
-  int err = 0;
-  if (token == nullptr) {
-    char dir[PATH_MAX];
-    directoryof(target, dir);
-    const char* slash = std::strrchr(target, '/');
-    recovercommits(dir);
-    removeabandoned(dir, slash != nullptr ? slash + 1 : target);
-    sigset_t saved;
-    errno = EINTR;
-    fd = opencreating(saved) ? createlocked(f.temp, letterspot, mode) : -1;
-    err = fd < 0 ? failure() : 0;
-    if (fd >= 0) f.ticket = guardtemporary(f.temp);
-    if (closecreating(saved) && fd >= 0) {
-      // A terminating signal is being handled: this temporary goes too.
-      unlink(f.temp);
-      close(fd);
-      forgettemporary(f.ticket);
-      return EINTR;
-    }
-  } else {
-    // A file of a set: its token is the set's, whose directory the signal handler clears, and
-    // the set's lock stands for it once closed.
-    sigset_t saved;
-    errno = EINTR;
-    fd = opencreating(saved)
-             ? open(f.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)
-             : -1;
-    err = fd < 0 ? failure() : 0;
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      err = failure();
-      close(fd);
-      unlink(f.temp);
-      fd = -1;
-    }
-    if (closecreating(saved) && fd >= 0) {
-      unlink(f.temp);
-      close(fd);
-      return EINTR;
-    }
+// The temporary of a file written alone, created locked under a name of its own after what
+// killed runs left beside target is settled. Its descriptor in fd, or -1 with the errno returned.
+int createalone(outputfile& f, const char* target, char* letterspot, mode_t mode, int& fd) {
+  char dir[PATH_MAX];
+  directoryof(target, dir);
+  const char* slash = std::strrchr(target, '/');
+  recovercommits(dir);
+  removeabandoned(dir, slash != nullptr ? slash + 1 : target);
+  sigset_t saved;
+  errno = EINTR;
+  fd = opencreating(saved) ? createlocked(f.temp, letterspot, mode) : -1;
+  const int err = fd < 0 ? failure() : 0;
+  if (fd >= 0) f.ticket = guardtemporary(f.temp);
+  if (closecreating(saved) && fd >= 0) {
+    // A terminating signal is being handled: this temporary goes too.
+    unlink(f.temp);
+    close(fd);
+    forgettemporary(f.ticket);
+    fd = -1;
+    return EINTR;
   }
-  if (fd < 0) return err;
+  return err;
+}
 
-    // The lock lives as long as one descriptor of the file is open; this one stays open until the
-    // temporary has been renamed or removed, after the stream has closed its own.
+// The temporary of a file of a set: its token is the set's, whose directory the signal handler
+// clears, and the set's lock stands for it once closed. As createalone.
+int createinset(outputfile& f, mode_t mode, int& fd) {
+  sigset_t saved;
+  errno = EINTR;
+  fd = opencreating(saved)
+           ? open(f.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)
+           : -1;
+  int err = fd < 0 ? failure() : 0;
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    err = failure();
+    close(fd);
+    unlink(f.temp);
+    fd = -1;
+  }
+  if (closecreating(saved) && fd >= 0) {
+    unlink(f.temp);
+    close(fd);
+    fd = -1;
+    return EINTR;
+  }
+  return err;
+}
+
+// The stream over the temporary's descriptor fd, through which planted faults act; 0, or the
+// errno with the temporary removed.
+int openstream(outputfile& f, int fd, const writefault& fault) {
+  // The lock lives as long as one descriptor of the file is open; this one stays open until the
+  // temporary has been renamed or removed, after the stream has closed its own.
 #ifdef __EMSCRIPTEN__
   // The WebAssembly edition's node file system makes dup() open the path again with the first
   // open's flags, which O_EXCL then refuses: it opens the temporary a second time instead.
@@ -296,13 +301,31 @@ int beginoutput(outputfile& f, const char* target, const char* token, const writ
     f.fp = fopencookie(&f.faulty, "w", io);
   }
   if (f.fp == nullptr) {
-    err = failure();
+    const int err = failure();
     close(fd);
     unlink(f.temp);
     releaseoutput(f);
     return err;
   }
   return 0;
+}
+
+}  // namespace
+
+int beginoutput(outputfile& f, const char* target, const char* token, const writefault& fault) {
+  f = outputfile{};
+  char* letterspot = nametemporary(f, target, token);
+  if (letterspot == nullptr) return ENAMETOOLONG;
+  int err = checkreplaced(f, target);
+  if (err != 0) return err;
+  // A replacement is written private and gets the old owner and bits once it is complete, so
+  // that a temporary a killed run leaves behind can always be opened and cleared away by its
+  // owner; a new file gets the bits that creating it would give.
+  const mode_t mode = f.replacing ? 0600 : 0666;
+  int fd = -1;
+  err = token == nullptr ? createalone(f, target, letterspot, mode, fd) : createinset(f, mode, fd);
+  if (fd < 0) return err;
+  return openstream(f, fd, fault);
 }
 
 int closeoutput(outputfile& f, int err, bool sync) {
