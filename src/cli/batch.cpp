@@ -74,7 +74,7 @@ void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
   if (plan.json) {
     for (int m = 0; m < r.count; ++m) {
       if (m > 0) res.json += ',';
-      res.json += compactjson(modelobject(r, m));
+      res.json += modeljson(r, m);
     }
   }
   // The first star's tables carry the header lines; the others' are their rows alone.
