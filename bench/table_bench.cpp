@@ -7,68 +7,20 @@
 //
 // Usage: quelmar_table_bench [ROWS...] (100000 and 1000000 by default); QUELMAR_PROGRAM and
 // QUELMAR_BENCH_DIR choose the program and the scratch directory's parent (/tmp).
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "tablerun.h"
 
-// Types in roughly a bright-star catalogue's proportions: plain dwarfs and giants first.
-const char* const types[] = {
-    "K0III",   "G8III",    "A0V",     "B9V",        "F5V",        "K1III",  "G5",     "K2III",
-    "F8V",     "A2V",      "K5III",   "B8V",        "G0V",        "M0III",  "F2IV/V", "G8/K0III",
-    "F3/5V",   "K0III-IV", "A0(III)", "A7Vn",       "B8IVp",      "A1V+DA", "M2IIIe", "ApSi",
-    "K2/3III", "B2IV-V",   "G9III:",  "kA2hA5mA7V", "K1IIICN0.5", "DA2",    "M3S",    "F0",
-};
-
-void writetable(const std::string& path, long rows) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (f == nullptr) std::exit(1);
-  std::fputs("HIP,RA,Dec,Plx,Vmag,SpType\n", f);
-  const long ntypes = static_cast<long>(sizeof types / sizeof types[0]);
-  for (long i = 0; i < rows; ++i) {
-    std::fprintf(f, "%ld,%.4f,%.4f,%.2f,%.2f,%s\n", i + 1, (i * 7919 % 360000) / 1000.0,
-                 (i * 104729 % 180000) / 1000.0 - 90, 2 + (i * 37 % 1980) / 10.0,
-                 -1 + (i * 53 % 1000) / 100.0, types[(i * 31 + i / 7) % ntypes]);
-  }
-  std::fclose(f);
-}
-
-struct Measured {
-  int status;
-  double seconds;
-  long maxrsskb;
-};
-
-Measured runprogram(const std::string& program, const std::string& dir, const std::string& jobs,
-                    const std::string& out) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execl(program.c_str(), program.c_str(), "-j", jobs.c_str(), "--csv", out.c_str(), "table.csv",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int raw = 0;
-  struct rusage usage = {};
-  wait4(pid, &raw, 0, &usage);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seconds, usage.ru_maxrss};
-}
-
-}  // namespace
+using tablebench::measured;
+using tablebench::runprogram;
+using tablebench::writetable;
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;
@@ -96,11 +48,11 @@ int main(int argc, char** argv) {
       // replacing the last one's 180 MB models.csv would also time the kernel dropping the old
       // file's pages at the rename (0.1 s here), and a removal's disk work would land in the
       // next run's syncs. The median of three runs is the figure.
-      std::vector<Measured> runs;
+      std::vector<measured> runs;
       for (int r = 0; r < 3; ++r) {
         const std::string out = "out-" + jobs[k] + "-" + std::to_string(r);
-        const Measured m =
-            runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch, jobs[k], out);
+        const measured m = runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch,
+                                      jobs[k], "--csv", out);
         std::system(("rm -rf '" + scratch + "/" + out + "'").c_str());
         sync();
         // 4: some rows were refused, as the mix means some to be.
@@ -113,8 +65,8 @@ int main(int argc, char** argv) {
       }
       if (status != 0) break;
       std::sort(runs.begin(), runs.end(),
-                [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
-      const Measured& m = runs[1];
+                [](const measured& a, const measured& b) { return a.seconds < b.seconds; });
+      const measured& m = runs[1];
       rates[k] = static_cast<double>(rows) / m.seconds;
       std::printf("%-10ld %-8s %10.2f %12.0f %14.1f\n", rows, jobs[k].c_str(), m.seconds, rates[k],
                   static_cast<double>(m.maxrsskb) / 1024.0);

@@ -207,21 +207,9 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
     }
   }
   if (settings.json) {
-    exportjson object = modelobject(r, 0);
-    exportjson columns = exportjson::object();
-    for (std::size_t k = 0; k < layout.carried.size(); ++k)
-      columns[layout.header[static_cast<std::size_t>(layout.carried[k])]] = out.carried[k];
-    exportjson type = exportjson::object();
-    type["given"] = out.typegiven;
-    type["letter"] = std::string(1, reading.type.letter);
-    type["subtype"] = reading.type.subtype;
-    type["class"] = reading.type.classname;
-    type["note"] = reading.type.note;
-    exportjson& catalogue = object["catalogue"] = exportjson::object();
-    catalogue["line"] = row.line;
-    catalogue["columns"] = std::move(columns);
-    catalogue["type"] = std::move(type);
-    out.json = compactjson(object);
+    const typereading type = {out.typegiven, reading.type.letter, reading.type.subtype,
+                              reading.type.classname, reading.type.note};
+    appendcataloguejson(out.json, r, 0, row.line, layout.header, layout.carried, out.carried, type);
   }
   if (settings.modelledhook) settings.modelledhook(r, out);
 }

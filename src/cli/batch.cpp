@@ -42,7 +42,7 @@ std::string modelsjson(const run& r) {
   std::string json;
   for (int m = 0; m < r.count; ++m) {
     if (m > 0) json += ',';
-    json += compactjson(modelobject(r, m));
+    json += modeljson(r, m);
   }
   return json;
 }

@@ -1,6 +1,8 @@
 // The JSON document and the CSV tables of a run, both written from the same fields.
 #include "export/export.h"
 
+#include <algorithm>
+
 #include "export/fields.h"
 #include "export/sinks.h"
 
@@ -11,52 +13,97 @@ namespace {
 constexpr const char* schemaname = "quelmar-run";
 constexpr int schemaversion = 2;  // 2: the keys renamed to say what they hold
 
+void text(jsonsink& sink, const char* key, std::string_view s) {
+  sink.text(key, s.data(), s.size());
+}
+
 // The members of a run's document before its "models", in their order.
-exportjson envelope() {
-  exportjson doc;
-  doc["schema"] = schemaname;
-  doc["schema_version"] = schemaversion;
-  doc["program"] = "quelmar";
-  doc["program_version"] = QUELMAR_VERSION;
-  return doc;
+void envelope(jsonsink& sink) {
+  text(sink, "schema", schemaname);
+  sink.integer("schema_version", schemaversion);
+  text(sink, "program", "quelmar");
+  text(sink, "program_version", QUELMAR_VERSION);
+}
+
+// A catalogue row's carried columns, each name once: at the place of its first column, with
+// the cell of its last.
+void columns(jsonsink& sink, const std::vector<std::string>& header,
+             const std::vector<int>& carried, const std::vector<std::string>& cells) {
+  const std::size_t count = std::min(carried.size(), cells.size());
+  const auto name = [&](std::size_t k) -> const std::string& {
+    return header[static_cast<std::size_t>(carried[k])];
+  };
+  sink.beginobject("columns");
+  for (std::size_t k = 0; k < count; ++k) {
+    bool seen = false;
+    for (std::size_t j = 0; j < k && !seen; ++j)
+      seen = name(j) == name(k);
+    if (seen) continue;
+    std::size_t last = k;
+    for (std::size_t j = k + 1; j < count; ++j)
+      if (name(j) == name(k)) last = j;
+    sink.text(name(k), cells[last].data(), cells[last].size());
+  }
+  sink.endobject();
 }
 
 }  // namespace
 
-exportjson modelobject(const run& r, int index) {
-  exportjson object = exportjson::object();
-  jsonsink sink(object);
+std::string modeljson(const run& r, int index) {
+  std::string out;
+  jsonsink sink(out);
+  sink.open();
   writemodel(sink, index, r.models[index]);
-  return object;
+  sink.close();
+  sink.finish();
+  return out;
 }
 
-std::string compactjson(const exportjson& v) {
-  return v.dump(-1, ' ', false, exportjson::error_handler_t::replace);
+void appendcataloguejson(std::string& out, const run& r, int index, long line,
+                         const std::vector<std::string>& header, const std::vector<int>& carried,
+                         const std::vector<std::string>& cells, const typereading& type) {
+  jsonsink sink(out);
+  sink.open();
+  writemodel(sink, index, r.models[index]);
+  sink.beginobject("catalogue");
+  sink.integer("line", line);
+  columns(sink, header, carried, cells);
+  sink.beginobject("type");
+  text(sink, "given", type.given);
+  sink.text("letter", &type.letter, 1);
+  sink.number("subtype", type.subtype);
+  text(sink, "class", type.classname);
+  text(sink, "note", type.note);
+  sink.endobject();
+  sink.endobject();
+  sink.close();
+  sink.finish();
 }
 
 std::string batchjsonopen() {
-  const exportjson doc = envelope();
-  std::string out = "{";
-  for (const auto& [key, value] : doc.get_ref<const exportjson::object_t&>()) {
-    out += compactjson(exportjson(key));
-    out += ':';
-    out += compactjson(value);
-    out += ',';
-  }
-  out += compactjson(exportjson("models"));
-  out += ":[";
+  std::string out;
+  jsonsink sink(out);
+  sink.open();
+  envelope(sink);
+  sink.beginarray("models");
+  sink.finish();
   return out;
 }
 
 std::string runjson(const run& r) {
-  exportjson doc = envelope();
-  exportjson& models = doc["models"] = exportjson::array();
+  std::string out;
+  jsonsink sink(out, 2);
+  sink.open();
+  envelope(sink);
+  sink.beginarray("models");
   for (int i = 0; i < r.count && i < nmodels; ++i) {
-    models.push_back(exportjson::object());
-    jsonsink sink(models.back());
+    sink.beginrow(0);
     writemodel(sink, i, r.models[i]);
+    sink.endrow();
   }
-  std::string out = doc.dump(2, ' ', false, exportjson::error_handler_t::replace);
+  sink.endarray();
+  sink.close();
+  sink.finish();
   out += '\n';
   return out;
 }
@@ -95,6 +142,13 @@ csvtables runcsvrows(const run& r, bool profiles) {
   }
   sink.finish();
   return t;
+}
+
+std::vector<fieldcall> modelfieldcalls(const run& r, int index) {
+  std::vector<fieldcall> calls;
+  recordsink sink{calls};
+  writemodel(sink, index, r.models[index]);
+  return calls;
 }
 
 void modelcellsof(const run& r, int index, modelcells& out) {

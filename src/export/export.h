@@ -1,10 +1,12 @@
 // Machine-readable exports of a computed run: one JSON document, and three CSV tables. Both only
-// read the run; every number is written as the shortest decimal text that reads back as the
-// same double, and a number that is not finite as JSON null or an empty CSV cell.
+// read the run; every number is written as a decimal text that reads back as the same double
+// (the shortest such text; in the JSON, as nlohmann-json writes it, a digit longer for about
+// four numbers in ten thousand), and a number that is not finite as JSON null or an empty CSV
+// cell. The JSON is text written straight from the fields, without a JSON library.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/state.h"
@@ -13,21 +15,34 @@ namespace quelmar {
 
 // The JSON document of run r (its models 0 .. r.count - 1), UTF-8, indented by two spaces per
 // level and ending in a line feed:
-//   {"schema": "quelmar-run", "schema_version": 1, "program": "quelmar",
+//   {"schema": "quelmar-run", "schema_version": 2, "program": "quelmar",
 //    "program_version": "...", "models": [ one object per model ]}
 // with the members in that order, "models" last. Each model object names every number's unit
 // at the end of its key (docs/json.md lists them). Bytes of a star name that are not UTF-8 are
 // written as U+FFFD; the CSV tables carry the name's bytes as they stand.
 std::string runjson(const run& r);
 
-// A JSON value whose object members keep the order in which they are added.
-using exportjson = nlohmann::ordered_json;
+// Model `index` of run r as compact JSON text (no white space): the object runjson's "models"
+// array holds for it, with the same members and values.
+std::string modeljson(const run& r, int index);
 
-// Model `index` of run r as the object runjson's "models" array holds for it.
-exportjson modelobject(const run& r, int index);
+// How a catalogue row's spectral type was read (the table reader's mktype, as plain values).
+struct typereading {
+  std::string_view given;      // the type cell as the table gives it
+  char letter;                 // O B A F G K M, or 0 for a type not read
+  double subtype;              // on the dialogue's scale 0..10
+  std::string_view classname;  // the luminosity class used: "I", "II", ..., "VII"
+  std::string_view note;       // what the reading did: "exact", "class assumed V", ...
+};
 
-// A JSON value as compact text (no white space); bytes that are not UTF-8 written as U+FFFD.
-std::string compactjson(const exportjson& v);
+// Appends to out modeljson(r, index) with one member more at its end, the catalogue row's own:
+//   "catalogue": {"line": line, "columns": {header[carried[k]]: cells[k], ...},
+//                 "type": {"given", "letter", "subtype", "class", "note"}}
+// (cells[k] is the cell of column carried[k]; a column name given twice keeps the place of its
+// first and the cell of its last).
+void appendcataloguejson(std::string& out, const run& r, int index, long line,
+                         const std::vector<std::string>& header, const std::vector<int>& carried,
+                         const std::vector<std::string>& cells, const typereading& type);
 
 // The compact text that opens the JSON document of many runs, up to the "models" array's '['
 // (the members runjson writes before it, in its order); its models follow separated by commas,

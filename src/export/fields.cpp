@@ -404,5 +404,6 @@ void writemodel(Sink& sink, int index, const model& m) {
 template void writemodel<jsonsink>(jsonsink&, int, const model&);
 template void writemodel<csvsink>(csvsink&, int, const model&);
 template void writemodel<cellsink>(cellsink&, int, const model&);
+template void writemodel<recordsink>(recordsink&, int, const model&);
 
 }  // namespace quelmar

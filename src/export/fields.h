@@ -16,5 +16,6 @@ void writemodel(Sink& sink, int index, const model& m);
 extern template void writemodel<jsonsink>(jsonsink&, int, const model&);
 extern template void writemodel<csvsink>(csvsink&, int, const model&);
 extern template void writemodel<cellsink>(cellsink&, int, const model&);
+extern template void writemodel<recordsink>(recordsink&, int, const model&);
 
 }  // namespace quelmar

@@ -1,10 +1,13 @@
-// The two sinks of a model's fields: JSON objects, and rows of the CSV tables.
+// The sinks of a model's fields: JSON text, rows of the CSV tables, the models row's cells.
 #include "export/sinks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "export/jsontext.h"
 
 namespace quelmar {
 
@@ -65,52 +68,149 @@ std::string csvcelltext(const char* data, std::size_t n) {
 // ---- JSON
 // --------------------------------------------------------------------------------------
 
-void jsonsink::put(const char* key, exportjson v) {
-  if (absent == 0) (*open.back())[key] = std::move(v);
+// The room the sink starts with, more than a model object with its profile takes (14 kB), so
+// that a row is written without growing the string.
+constexpr std::size_t firstroom = 24576;
+
+jsonsink::jsonsink(std::string& text, int indent) : out(text), step(indent) {
+  const std::size_t used = out.size();
+  out.resize(used + firstroom);
+  at = &out[0] + used;
+  end = &out[0] + out.size();
+}
+
+void jsonsink::finish() {
+  out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void jsonsink::grow(std::size_t n) {
+  const std::size_t used = static_cast<std::size_t>(at - out.data());
+  out.resize(used + n + firstroom);
+  at = &out[0] + used;
+  end = &out[0] + out.size();
+}
+
+// Indented text puts each member on a line of its own, `step` spaces deeper than its container,
+// and a container's closing bracket on a line of its own at the container's depth; an empty
+// container is "{}" or "[]" either way.
+inline void jsonsink::separate() {
+  if (!empty[depth - 1]) *at++ = ',';
+  empty[depth - 1] = false;
+  if (step >= 0) {
+    *at++ = '\n';
+    std::memset(at, ' ', static_cast<std::size_t>(step * depth));
+    at += step * depth;
+  }
+}
+
+// The room of a member's separator, indentation, quotes, colon and blank.
+inline std::size_t memberroom(int step, int depth) {
+  return 6 + static_cast<std::size_t>(step > 0 ? step * depth : 0);
+}
+
+inline bool jsonsink::member(const char* key, std::size_t value) {
+  if (absent > 0) return false;
+  const std::size_t n = std::strlen(key);
+  room(n + value + memberroom(step, depth));
+  separate();
+  *at = '"';
+  std::memcpy(at + 1, key, n);
+  at += n + 1;
+  *at++ = '"';
+  *at++ = ':';
+  if (step >= 0) *at++ = ' ';
+  return true;
+}
+
+bool jsonsink::member(const std::string& key, std::size_t value) {
+  if (absent > 0) return false;
+  room(stringroom(key.size()) + value + memberroom(step, depth));
+  separate();
+  at = writejsonstring(at, key.data(), key.size());
+  *at++ = ':';
+  if (step >= 0) *at++ = ' ';
+  return true;
+}
+
+void jsonsink::push(char bracket) {
+  *at++ = bracket;
+  empty[depth++] = true;
+}
+
+void jsonsink::pop(char bracket) {
+  --depth;
+  room(memberroom(step, depth));
+  if (step >= 0 && !empty[depth]) {
+    *at++ = '\n';
+    std::memset(at, ' ', static_cast<std::size_t>(step * depth));
+    at += step * depth;
+  }
+  *at++ = bracket;
+}
+
+void jsonsink::open() {
+  room(1 + memberroom(step, depth));
+  if (depth > 0) separate();
+  push('{');
+}
+
+void jsonsink::close() {
+  pop('}');
 }
 
 void jsonsink::number(const char* key, double v) {
-  put(key, std::isfinite(v) ? exportjson(v) : exportjson(nullptr));
+  if (member(key, numberroom)) at = writejsonnumber(at, v);
 }
 
 void jsonsink::integer(const char* key, long long v) {
-  put(key, exportjson(static_cast<std::int64_t>(v)));
+  if (member(key, integerroom)) at = writejsoninteger(at, v);
 }
 
 void jsonsink::boolean(const char* key, bool v) {
-  put(key, exportjson(v));
+  if (!member(key, 5)) return;
+  std::memcpy(at, v ? "true" : "false", v ? 4 : 5);
+  at += v ? 4 : 5;
 }
 
 void jsonsink::text(const char* key, const char* s, std::size_t n) {
-  put(key, s != nullptr ? exportjson(std::string(s, n)) : exportjson(nullptr));
+  if (!member(key, s != nullptr ? stringroom(n) : 4)) return;
+  if (s != nullptr) {
+    at = writejsonstring(at, s, n);
+  } else {
+    std::memcpy(at, "null", 4);
+    at += 4;
+  }
+}
+
+void jsonsink::text(const std::string& key, const char* s, std::size_t n) {
+  if (member(key, stringroom(n))) at = writejsonstring(at, s, n);
 }
 
 void jsonsink::null(const char* key) {
-  put(key, exportjson(nullptr));
-}
-
-void jsonsink::openmember(const char* key, exportjson empty) {
-  if (absent > 0) {
-    ++absent;
-    return;
-  }
-  exportjson& member = (*open.back())[key] = std::move(empty);
-  open.push_back(&member);
+  if (!member(key, 4)) return;
+  std::memcpy(at, "null", 4);
+  at += 4;
 }
 
 void jsonsink::beginobject(const char* key) {
-  openmember(key, exportjson::object());
+  if (member(key, 1))
+    push('{');
+  else
+    ++absent;
 }
 
 void jsonsink::endobject() {
   if (absent > 0)
     --absent;
   else
-    open.pop_back();
+    pop('}');
 }
 
 void jsonsink::beginabsent(const char* key) {
-  put(key, exportjson(nullptr));
+  if (member(key, 4)) {
+    std::memcpy(at, "null", 4);
+    at += 4;
+  }
   ++absent;
 }
 
@@ -119,23 +219,25 @@ void jsonsink::endabsent() {
 }
 
 void jsonsink::beginarray(const char* key) {
-  openmember(key, exportjson::array());
+  if (member(key, 1))
+    push('[');
+  else
+    ++absent;
 }
 
 void jsonsink::endarray() {
-  endobject();
+  if (absent > 0)
+    --absent;
+  else
+    pop(']');
 }
 
-void jsonsink::beginrow(std::size_t members) {
+void jsonsink::beginrow(std::size_t) {
   if (absent > 0) {
     ++absent;
     return;
   }
-  exportjson row = exportjson::object();
-  row.get_ref<exportjson::object_t&>().reserve(members);
-  exportjson& a = *open.back();
-  a.push_back(std::move(row));
-  open.push_back(&a.back());
+  open();
 }
 
 void jsonsink::endrow() {

@@ -1,7 +1,8 @@
-// Private to the exports: the two destinations of a model's fields. writemodel (fields.h) hands
-// each field to a sink in order; the JSON sink builds the document's objects, the CSV sink
-// writes the rows of the three tables. Both take the same calls, so the two exports always
-// carry the same values under the same names.
+// Private to the exports: the destinations of a model's fields. writemodel (fields.h) hands
+// each field to a sink in order; the JSON sink writes the document's text, the CSV sink the
+// rows of the three tables (the cell sink the models row's cells as values, the record sink
+// the calls themselves, for the tests). All take the same calls, so the exports always carry
+// the same values under the same names.
 //
 // The calls, keys ending with the value's unit:
 //   number(key, v)               a double; not finite: null, an empty CSV field
@@ -15,7 +16,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -23,14 +23,24 @@
 
 namespace quelmar {
 
-// Builds one model's JSON object under root.
+// Writes one model's fields as JSON text, compact or indented, straight into a string (the
+// bytes nlohmann-json's dump gives for the same values, see jsontext.h). The members written
+// go into the object or array opened last; open() and close() write one without a key (the
+// document itself, a model object in an array). The string holds spare room while the sink
+// writes: finish() gives it its length.
 struct jsonsink {
-  explicit jsonsink(exportjson& root) : open{&root} {}
+  // Appends to text; indent is the spaces a level indents, or -1 for compact text.
+  explicit jsonsink(std::string& text, int indent = -1);
+  void finish();
+
+  void open();   // '{' where a value belongs
+  void close();  // the '}' of the object open() opened
 
   void number(const char* key, double v);
   void integer(const char* key, long long v);
   void boolean(const char* key, bool v);
   void text(const char* key, const char* s, std::size_t n);
+  void text(const std::string& key, const char* s, std::size_t n);  // a key of any bytes
   void null(const char* key);
   void beginobject(const char* key);
   void endobject();
@@ -42,11 +52,83 @@ struct jsonsink {
   void endrow();
 
  private:
-  void put(const char* key, exportjson v);
-  void openmember(const char* key, exportjson empty);  // an object or array, filled next
-  std::vector<exportjson*> open;  // the objects and arrays being filled, innermost last
-  int absent = 0;                 // depth inside a group that is null
+  static constexpr int maxdepth = 16;
+  void room(std::size_t n) {  // at least n bytes free at `at`
+    if (static_cast<std::size_t>(end - at) < n) grow(n);
+  }
+  void grow(std::size_t n);
+  void separate();  // before a member or an element: a comma after the first, the indentation
+  // The separator and key of a member whose value needs `value` bytes; false inside absent. The
+  // program's own keys are ASCII letters, digits and '_' (JsonBytes tests so): written as they
+  // stand; a table's column names are escaped.
+  bool member(const char* key, std::size_t value);
+  bool member(const std::string& key, std::size_t value);
+  void push(char bracket);
+  void pop(char bracket);
+  std::string& out;
+  char* at;                   // where the next byte goes
+  char* end;                  // the end of the room
+  int step;                   // indent, or -1
+  int depth = 0;              // the containers open
+  bool empty[maxdepth] = {};  // per open container: nothing in it yet
+  int absent = 0;             // depth inside a group that is null
 };
+
+// Keeps every call of the fields as data (for a test that hands them to a sink of its own).
+struct fieldcall {
+  enum kind : unsigned char {
+    number,
+    integer,
+    boolean,
+    text,
+    null,
+    beginobject,
+    endobject,
+    beginabsent,
+    endabsent,
+    beginarray,
+    endarray,
+    beginrow,
+    endrow,
+  } what;
+  const char* key;        // null for the ends and rows
+  double value;           // number
+  long long whole;        // integer, boolean (1 or 0), beginrow's members
+  bool hastext;           // text: not null
+  std::string textbytes;  // text
+};
+struct recordsink {
+  std::vector<fieldcall>& calls;
+
+  void number(const char* key, double v) { add(fieldcall::number, key).value = v; }
+  void integer(const char* key, long long v) { add(fieldcall::integer, key).whole = v; }
+  void boolean(const char* key, bool v) { add(fieldcall::boolean, key).whole = v; }
+  void text(const char* key, const char* s, std::size_t n) {
+    fieldcall& c = add(fieldcall::text, key);
+    c.hastext = s != nullptr;
+    if (s != nullptr) c.textbytes.assign(s, n);
+  }
+  void null(const char* key) { add(fieldcall::null, key); }
+  void beginobject(const char* key) { add(fieldcall::beginobject, key); }
+  void endobject() { add(fieldcall::endobject); }
+  void beginabsent(const char* key) { add(fieldcall::beginabsent, key); }
+  void endabsent() { add(fieldcall::endabsent); }
+  void beginarray(const char* key) { add(fieldcall::beginarray, key); }
+  void endarray() { add(fieldcall::endarray); }
+  void beginrow(std::size_t members) {
+    add(fieldcall::beginrow).whole = static_cast<long long>(members);
+  }
+  void endrow() { add(fieldcall::endrow); }
+
+ private:
+  fieldcall& add(fieldcall::kind what, const char* key = nullptr) {
+    calls.push_back({what, key, 0.0, 0, false, {}});
+    return calls.back();
+  }
+};
+
+// Every call writemodel makes for model `index` of run r, in order.
+std::vector<fieldcall> modelfieldcalls(const run& r, int index);
 
 // Writes the models of a run to the three CSV tables, and their header lines from the first
 // model's fields (the header then does not depend on which members a run's models have).
