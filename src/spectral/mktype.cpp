@@ -266,13 +266,11 @@ bool readmetallictype(reader& r, mktype& t) {
   if ((r.notes & classassumed) == 0) return true;
   reader after = r;
   after.skip();
-  if (const classform* c = readclass(after)) {
-    t.classname = c->name;
-    t.classcode = c->code;
-    t.otherclasscode = c->code;
-    r = after;
-    r.notes &= ~classassumed;
-  }
+  reader probe = after;
+  if (readclass(probe) == nullptr) return true;
+  after.notes &= ~classassumed;
+  readclasspart(after, nullptr, t);
+  r = after;
   return true;
 }
 
