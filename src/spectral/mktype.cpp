@@ -17,10 +17,22 @@ struct notepart {
   const char* text;
 };
 constexpr notepart noteparts[] = {
-    {rangemean, "range mean"},           {firstclass, "first class of a range"},
-    {primary, "primary of a composite"}, {hydrogentype, "hydrogen type of an Am star"},
-    {classassumed, "class assumed V"},   {subtypeassumed, "subtype assumed 5"},
+    {rangemean, "range mean"},
+    {firstclass, "first class of a range"},
+    {primary, "primary of a composite"},
+    {hydrogentype, "hydrogen type of an Am star"},
+    {classassumed, "class assumed V"},
+    {subtypeassumed, "subtype assumed 5"},
     {marksdropped, "marks dropped"},
+    {firstletter, "first letter of a range"},
+    {zeroaso, "0 read as O"},
+    {capitalclass, "class written in capitals"},
+    {vzclass, "Vz read as V"},
+    {extremesubdwarf, "extreme subdwarf read as VI"},
+    {metallictype, "metallic-line type set aside"},
+    {abundanceindex, "abundance index set aside"},
+    {lambdaboo, "lambda Boo mark set aside"},
+    {deltadel, "delta Del mark set aside"},
 };
 
 constexpr const char* modelled = "only the letters O, B, A, F, G, K and M are modelled";
@@ -107,12 +119,43 @@ int rangeend(reader& r, std::size_t from, bool withletter, char letter, double& 
   return 1;
 }
 
+// A range of letters without subtypes at r's position, after the first letter: "/" or "-"
+// and the next letter ("B/A", "K-M"), or the next letter straight after the first ("OB"),
+// where it does not begin a peculiarity code ("GBa1" is G with a barium index). Returns 1 for
+// a range read, noted, 0 for none (r unchanged) and -1 for a range refused, with reason.
+int letterrange(reader& r, char letter, std::string& reason) {
+  const std::size_t separator = r.peek() == '/' || r.peek() == '-' ? 1 : 0;
+  const char second = r.peek(separator);
+  const char after = r.peek(separator + 1);
+  if (!isletter(second) || isdecimal(after) || after == '.') return 0;
+  if (separator == 0) {
+    reader code = r;
+    if (readpeculiarity(code)) return 0;
+  }
+  const char* const order = "OBAFGKM";
+  if (std::strchr(order, second) - std::strchr(order, letter) != 1) {
+    if (separator == 0) return 0;
+    reason = "the range of letters " + quoted(r.s.substr(r.at - 1, separator + 2)) +
+             " does not end in the next letter";
+    return -1;
+  }
+  r.at += separator + 1;
+  r.notes |= firstletter;
+  return 1;
+}
+
 // A letter and its subtype at r's position, with a range of subtypes ("F3/5", "G8/K0",
 // "M7-8") read as the mean of its ends on the first letter's scale, where the next letter's
-// 0 is 10. On failure reason says why. The ends of a range go to ends (when not null).
+// 0 is 10, or a range of letters alone ("B/A", "OB") read as the first with subtype 5. A
+// digit 0 before a subtype is the letter O ("09.5V"). On failure reason says why. The ends of
+// a range of subtypes go to ends (when not null).
 bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string& reason,
                           double* ends = nullptr) {
   letter = r.peek();
+  if (letter == '0' && isdecimal(r.peek(1))) {
+    letter = 'O';
+    r.notes |= zeroaso;
+  }
   if (r.atend()) {
     reason = "the type " + quoted(rest(r.s, 0)) + " ends where its letter belongs";
     return false;
@@ -128,7 +171,7 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
   if (!readnumber(r, subtype, comma)) {
     subtype = 5;
     r.notes |= subtypeassumed;
-    return true;
+    return letterrange(r, letter, reason) >= 0;
   }
   if (comma) {
     std::size_t end = r.at + 1;
@@ -146,74 +189,108 @@ bool readletterandsubtype(reader& r, char& letter, double& subtype, std::string&
   return rangeend(r, numberat, false, letter, subtype, reason, ends) >= 0;
 }
 
-// A component of a type: prefix, letter, subtype, class, then peculiarity codes.
-bool readcomponent(reader& r, mktype& t) {
-  double* const ends = t.subtypeends;
+// Am-star notation at r's position, after its "k": the types of the calcium K line, the
+// hydrogen lines and the metallic lines ("kA2hA5mA7V"); the hydrogen type stands for the star.
+bool readamstar(reader& r, std::size_t typeat, mktype& t) {
+  ++r.at;
+  char letter = 0;
+  double subtype = 0;
+  const unsigned notes = r.notes;
+  if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
+  r.notes = notes;
   r.skip();
-  const classform* const prefix = readprefix(r);
-  const std::size_t typeat = r.at;
-  // Am-star notation: the types of the calcium K line, the hydrogen lines and the metallic
-  // lines; the hydrogen type stands for the star.
-  if (prefix == nullptr && r.peek() == 'k' && iscapital(r.peek(1))) {
-    ++r.at;
-    char letter = 0;
-    double subtype = 0;
-    const unsigned notes = r.notes;
-    if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
-    r.notes = notes;
-    r.skip();
-    if (r.peek() != 'h') {
-      t.reason = "the Am-star type " + quoted(rest(r.s, typeat)) +
-                 " has no hydrogen type (h...) after its K-line type";
-      return false;
-    }
-    ++r.at;
-    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason, ends)) return false;
-    r.skip();
-    if (r.peek() == 'm' && iscapital(r.peek(1))) {
-      ++r.at;
-      const unsigned hydrogen = r.notes;
-      if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
-      r.notes = hydrogen;
-    }
-    r.notes |= hydrogentype;
-  } else {
-    if (!readletterandsubtype(r, t.letter, t.subtype, t.reason, ends)) return false;
+  if (r.peek() != 'h') {
+    t.reason = "the Am-star type " + quoted(rest(r.s, typeat)) +
+               " has no hydrogen type (h...) after its K-line type";
+    return false;
   }
+  ++r.at;
+  if (!readletterandsubtype(r, t.letter, t.subtype, t.reason, t.subtypeends)) return false;
   r.skip();
+  if (r.peek() == 'm' && iscapital(r.peek(1))) {
+    ++r.at;
+    const unsigned hydrogen = r.notes;
+    if (!readletterandsubtype(r, letter, subtype, t.reason)) return false;
+    r.notes = hydrogen;
+  }
+  r.notes |= hydrogentype;
+  return true;
+}
+
+// The luminosity class after the type, with a range of classes ("IV/V", "III-IV", "Ia-Iab",
+// "Ia/ab") read as the first written; without one the prefix's class, or V.
+void readclasspart(reader& r, const classform* prefix, mktype& t) {
   const classform* c = readclass(r);
-  if (c != nullptr) {
-    t.classname = c->name;
-    t.classcode = c->code;
-    // A range of classes ("IV/V", "III-IV", "Ia-Iab", "Ia/ab") takes the first written.
-    reader after = r;
-    after.skip();
-    if (after.peek() == '/' || after.peek() == '-') {
-      ++after.at;
-      after.skip();
-      if (const classform* other = readclass(after)) {
-        t.otherclasscode = other->code;
-        r = after;
-        r.notes |= firstclass;
-      } else if (after.peek() == 'a' || after.peek() == 'b') {
-        after.at += startswith(after.s, after.at, "ab") ? 2 : 1;
-        r = after;
-        r.notes |= firstclass;
-      }
-    }
-  } else if (prefix != nullptr) {
+  if (c == nullptr && prefix != nullptr) {
     t.classname = prefix->name;
     t.classcode = prefix->code;
-  } else {
+    return;
+  }
+  if (c == nullptr) {
     t.classname = "V";
     t.classcode = 2;
     r.notes |= classassumed;
+    return;
   }
-  // Peculiarity and abundance codes, with their separators, are read and set aside. The other
-  // end of a range may follow them or the first end's class ("M6e-M8e", "G8III/K0III"); the
-  // class of the first end is kept, unless it had none.
+  t.classname = c->name;
+  t.classcode = c->code;
+  reader after = r;
+  after.skip();
+  if (after.peek() != '/' && after.peek() != '-') return;
+  ++after.at;
+  after.skip();
+  if (const classform* other = readclass(after)) {
+    t.otherclasscode = other->code;
+    r = after;
+    r.notes |= firstclass;
+  } else if (after.peek() == 'a' || after.peek() == 'b') {
+    after.at += startswith(after.s, after.at, "ab") ? 2 : 1;
+    r = after;
+    r.notes |= firstclass;
+  }
+}
+
+// The metallic-line type of an Am star written after its "m" ("A3mA5-F0", "A2/3mA8-F0"): a
+// letter and subtype, or a range of them, read and set aside; the type before the "m" stands
+// for the star. A type written without a class takes the class after the metallic-line type
+// ("A5mF0 IV"), as the long notation does. False with the reason for a metallic-line type
+// that cannot be read.
+bool readmetallictype(reader& r, mktype& t) {
+  reader metallic = r;
+  metallic.notes = 0;
+  char letter = 0;
+  double subtype = 0;
+  if (!readletterandsubtype(metallic, letter, subtype, t.reason)) return false;
+  r.at = metallic.at;
+  r.notes |= metallictype | (metallic.notes & marksdropped);
+  if ((r.notes & classassumed) == 0) return true;
+  reader after = r;
+  after.skip();
+  reader probe = after;
+  if (readclass(probe) == nullptr) return true;
+  after.notes &= ~classassumed;
+  readclasspart(after, nullptr, t);
+  r = after;
+  return true;
+}
+
+// The reason for a part after the class that no code reads; an "S" after an M type marks an
+// MS star ("MS", "M3S"), between the M and the S stars, refused as the S stars are.
+std::string unreadcode(const reader& r, char letter) {
+  if (letter == 'M' && r.peek() == 'S')
+    return "MS type " + quoted(rest(r.s, 0)) +
+           ": MS stars, between the M and the S stars and rich in zirconium oxide, have no place "
+           "in the model's temperature tables; " +
+           modelled;
+  return cannotread(rest(r.s, r.at), rest(r.s, 0));
+}
+
+// After the class: peculiarity and abundance codes, with their separators, read and set
+// aside, and the other end of a range, which may follow them or the first end's class
+// ("M6e-M8e", "G8III/K0III"); the class of the first end is kept, unless it had none.
+bool readcodes(reader& r, mktype& t) {
   for (;;) {
-    const int range = rangeend(r, r.at, true, t.letter, t.subtype, t.reason, ends);
+    const int range = rangeend(r, r.at, true, t.letter, t.subtype, t.reason, t.subtypeends);
     if (range < 0) return false;
     if (range > 0) {
       const classform* last = readclass(r);
@@ -233,12 +310,29 @@ bool readcomponent(reader& r, mktype& t) {
       ++r.at;
     }
     if (r.atend()) break;
+    const bool metallic = r.peek() == 'm' && isletter(r.peek(1)) && isdecimal(r.peek(2));
     if (!readpeculiarity(r)) {
-      t.reason = cannotread(rest(r.s, r.at), rest(r.s, 0));
+      t.reason = unreadcode(r, t.letter);
       return false;
     }
+    if (metallic && !readmetallictype(r, t)) return false;
   }
   return true;
+}
+
+// A component of a type: prefix, letter, subtype, class, then peculiarity codes.
+bool readcomponent(reader& r, mktype& t) {
+  r.skip();
+  const classform* const prefix = readprefix(r);
+  const std::size_t typeat = r.at;
+  if (prefix == nullptr && r.peek() == 'k' && iscapital(r.peek(1))) {
+    if (!readamstar(r, typeat, t)) return false;
+  } else if (!readletterandsubtype(r, t.letter, t.subtype, t.reason, t.subtypeends)) {
+    return false;
+  }
+  r.skip();
+  readclasspart(r, prefix, t);
+  return readcodes(r, t);
 }
 
 // Does a second type begin at position at of s: a capital letter, or a prefix before one?
@@ -247,7 +341,7 @@ bool typebegins(std::string_view s, std::size_t at) {
     ++at;
   if (at >= s.size()) return false;
   if (iscapital(s[at])) return true;
-  for (std::string_view p : {"sd", "d", "g", "c", "k"}) {
+  for (std::string_view p : {"esd", "usd", "sd", "d", "g", "c", "k"}) {
     const std::size_t n = p.size();
     if (startswith(s, at, p) && at + n < s.size() && iscapital(s[at + n])) return true;
   }
@@ -304,6 +398,13 @@ mktype readtext(std::string_view text) {
       return t;
     }
     r.notes |= primary;
+  }
+  // A type trailed by "..." is read without it, as an uncertainty mark dropped.
+  while (!r.s.empty() && r.s.back() == ' ')
+    r.s.remove_suffix(1);
+  if (r.s.size() > 3 && r.s.substr(r.s.size() - 3) == "...") {
+    r.s.remove_suffix(3);
+    r.notes |= marksdropped;
   }
   if (!readcomponent(r, t)) {
     t.letter = 0;

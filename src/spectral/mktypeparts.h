@@ -20,13 +20,24 @@ enum : unsigned {
   classassumed = 1u << 4,
   subtypeassumed = 1u << 5,
   marksdropped = 1u << 6,
+  firstletter = 1u << 7,
+  zeroaso = 1u << 8,
+  capitalclass = 1u << 9,
+  vzclass = 1u << 10,
+  extremesubdwarf = 1u << 11,
+  metallictype = 1u << 12,
+  abundanceindex = 1u << 13,
+  lambdaboo = 1u << 14,
+  deltadel = 1u << 15,
 };
 
-// A luminosity class as written, the class used for it and the dialogue's code for that class.
+// A luminosity class as written, the class used for it and the dialogue's code for that class,
+// with the note its reading takes ("Vz", the prefix "esd"), if any.
 struct classform {
   std::string_view written;
   const char* name;
   short code;
+  unsigned note = 0;
 };
 
 // The characters of the notation: decimal digits, capitals, the uncertainty marks, and the
@@ -82,15 +93,18 @@ std::string_view rest(std::string_view s, std::size_t at);
 std::string cannotread(std::string_view part, std::string_view within);
 
 // A class written at r's position, or nullptr; the position moves past it and past a
-// subdivision "a", "b" or "ab" ("IIIb", "Va").
+// subdivision "a", "b" or "ab" ("IIIb", "Va"), or one written in capitals ("IA", "IAB") where
+// no letter or digit follows it, which is noted.
 const classform* readclass(reader& r);
 
 // An old-notation prefix (sd, d, g, c) before a capital at r's position, or nullptr; the
 // position moves past it. Its class is the one the prefix stands for.
 const classform* readprefix(reader& r);
 
-// A peculiarity or abundance code at r's position, with its index ("CN-1", "Ba0.5"); false
-// when none is there. The position moves past it.
+// A peculiarity or abundance code at r's position, with its strength ("CN-1", "Ba0.5",
+// "Fe +1", and after a written class "CNII"); false when none is there. The position moves
+// past it. A strength read is noted as an abundance index, a lambda Boo or delta Del mark
+// ("lambdaBoo", "lB", "dD") as its mark.
 bool readpeculiarity(reader& r);
 
 // The number at r's position: digits with an optional decimal point and decimal part, or a

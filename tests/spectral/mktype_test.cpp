@@ -78,6 +78,81 @@ TEST(MkType, RefusesEveryRowOfTheDocumentedRefusalsWithItsReason) {
   }
 }
 
+// A reading's range ends, which the draws spread a subtype and class between: a range of
+// letters, Am notation's metallic-line types and the marks set aside add no spread, and a
+// class after the Vz class or after a metallic-line type is a class range's other end or the
+// class itself.
+TEST(MkType, NewFormsFillTheRangeEndsTheDrawsSpreadBetween) {
+  const struct {
+    const char* input;
+    double low, high;
+    short classcode, otherclasscode;
+  } cases[] = {
+      {"B/A", 5, 5, 2, 2},
+      {"sdOB", 5, 5, 6, 6},
+      {"K-M III", 5, 5, 1, 1},
+      {"A2/3mA8-F0", 2, 3, 2, 2},
+      {"A3mA5-F0", 3, 3, 2, 2},
+      {"A5mF0 IV", 5, 5, 4, 4},
+      {"A5mF0 IV/V", 5, 5, 4, 2},
+      {"kA2hA5mA7-F0V", 5, 5, 2, 2},
+      {"O9.5Vz-IV", 9.5, 9.5, 2, 4},
+      {"09.5/B0Ia", 9.5, 10, 3, 3},
+      {"B 0.5IA-IAB", 0.5, 0.5, 3, 3},
+      {"G8III-IVFe-1", 8, 8, 1, 4},
+      {"G8/K0III CNII", 8, 10, 1, 1},
+      {"esdM2-4", 2, 4, 6, 6},
+      {"F5/6V...", 5, 6, 2, 2},
+  };
+  for (const auto& c : cases) {
+    const mktype t = readmktype(c.input);
+    ASSERT_TRUE(t.ok) << c.input << ": " << t.reason;
+    EXPECT_EQ(t.subtypeends[0], c.low) << c.input;
+    EXPECT_EQ(t.subtypeends[1], c.high) << c.input;
+    EXPECT_EQ(t.classcode, c.classcode) << c.input;
+    EXPECT_EQ(t.otherclasscode, c.otherclasscode) << c.input;
+  }
+}
+
+// What the reader sets aside leaves the type as it is: each base type with an abundance
+// index, a lambda Boo or delta Del mark or a trailing "..." after it reads as the base type
+// alone, letter, subtype, class and range ends, and its note only gains the part that says so.
+TEST(MkType, WhatIsSetAsideLeavesTheTypeAsItIsAndIsNoted) {
+  const char* const bases[] = {"K1III",      "G8III-IV",   "G8/K0III", "A3IV",   "F2 V",
+                               "M5e-M9IIIe", "kA2hA5mA7V", "K0III:",   "B9/A0V", "gK0"};
+  const struct {
+    const char* suffix;
+    const char* note;
+  } setaside[] = {
+      {"CN-1", "abundance index set aside"},        {"Ba0.5", "abundance index set aside"},
+      {" Fe+0.5", "abundance index set aside"},     {"CNII", "abundance index set aside"},
+      {" CN 1", "abundance index set aside"},       {" Hdel1", "abundance index set aside"},
+      {"splambdaBoo", "lambda Boo mark set aside"}, {" lambda Boo", "lambda Boo mark set aside"},
+      {" lB", "lambda Boo mark set aside"},         {"mdD", "delta Del mark set aside"},
+      {" delta Del", "delta Del mark set aside"},   {"...", "marks dropped"},
+  };
+  for (const char* base : bases) {
+    const mktype plain = readmktype(base);
+    ASSERT_TRUE(plain.ok) << base << ": " << plain.reason;
+    for (const auto& a : setaside) {
+      const std::string input = std::string(base) + a.suffix;
+      const mktype t = readmktype(input);
+      ASSERT_TRUE(t.ok) << input << ": " << t.reason;
+      EXPECT_EQ(t.letter, plain.letter) << input;
+      EXPECT_EQ(t.subtype, plain.subtype) << input;
+      EXPECT_EQ(t.classname, plain.classname) << input;
+      EXPECT_EQ(t.classcode, plain.classcode) << input;
+      EXPECT_EQ(t.otherclasscode, plain.otherclasscode) << input;
+      EXPECT_EQ(t.subtypeends[0], plain.subtypeends[0]) << input;
+      EXPECT_EQ(t.subtypeends[1], plain.subtypeends[1]) << input;
+      std::string note = plain.note == "exact" ? "" : plain.note;
+      if (note.find(a.note) == std::string::npos)
+        note += (note.empty() ? "" : "; ") + std::string(a.note);
+      EXPECT_EQ(t.note, note) << input;
+    }
+  }
+}
+
 // The subtype's value is the decimal written, rounded once, and a range's mean is computed from
 // those values, so the temperature lookup sees the same number the dialogue would.
 TEST(MkType, SubtypesAreTheDecimalsWrittenAndRangeMeansOfThem) {
@@ -246,10 +321,12 @@ TEST(MkType, ReadsACatalogueMixAndNamesThePartOfEveryRefusal) {
 // outside the text (the sanitizer builds run this too).
 TEST(MkType, ArbitraryTextsAreReadSoundlyOrRefusedWithTheirPart) {
   const char* const pieces[] = {
-      "O",  "B",   "A",  "F",  "G",  "K",   "M",   "D",  "W",  "C",   "S",     "0", "1",       "5",
-      "9",  "10",  ".",  ".5", ",",  "/",   "-",   "+",  " ",  ":",   "?",     "(", ")",       "I",
-      "II", "III", "IV", "V",  "Ia", "Iab", "Ia+", "a",  "b",  "ab",  "sd",    "d", "g",       "c",
-      "k",  "h",   "m",  "e",  "n",  "p",   "Si",  "CN", "Fe", "var", "shell", "x", "\xc3\xa9"};
+      "O",   "B",   "A",  "F",   "G",   "K",  "M",    "D",         "W",     "C", "S",
+      "0",   "1",   "5",  "9",   "10",  ".",  ".5",   ",",         "/",     "-", "+",
+      " ",   ":",   "?",  "(",   ")",   "I",  "II",   "III",       "IV",    "V", "Ia",
+      "Iab", "Ia+", "a",  "b",   "ab",  "sd", "d",    "g",         "c",     "k", "h",
+      "m",   "e",   "n",  "p",   "Si",  "CN", "Fe",   "var",       "shell", "x", "\xc3\xa9",
+      "lB",  "dD",  "Vz", "esd", "...", "IA", "Hdel", "lambda Boo"};
   std::mt19937 random(20);
   for (int i = 0; i < 200000; ++i) {
     std::string type;
