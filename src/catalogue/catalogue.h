@@ -93,12 +93,13 @@ struct tablelayout {
   int name = -1;                    // star name
   int distance = -1;                // the one distance or parallax column, in unit
   distanceunit unit = distanceunit::lightyears;
-  int magnitude = -1;        // apparent visual magnitude
-  int type = -1;             // spectral type in MK notation
-  int structure = -1;        // polytrope index n (optional)
-  int chemistry = -1;        // chemistry preset (optional)
-  int id = -1;               // the first id-like column (id, hip, hd, source_id, ...)
-  std::vector<int> carried;  // every column not taken above, in table order (id too)
+  int magnitude = -1;                    // apparent visual magnitude
+  int type = -1;                         // spectral type in MK notation
+  int structure = -1;                    // polytrope index n (optional)
+  int chemistry = -1;                    // chemistry preset (optional)
+  int id = -1;                           // the first id-like column (id, hip, hd, source_id, ...)
+  std::vector<int> carried;              // every column not taken above, in table order (id too)
+  std::vector<std::string> carriedkeys;  // the JSON key of each carried column, all distinct
 };
 
 // Why a header record cannot be a table's header, "" when it can: a quoted name left open, or

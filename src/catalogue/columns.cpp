@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "catalogue/catalogue.h"
+#include "export/export.h"
 #include "numbers/numbers.h"
 #include "runs/runs.h"
 
@@ -128,6 +129,7 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
     message = std::string("the table has no ") + missing;
     return false;
   }
+  layout.carriedkeys = carriedkeys(layout.header, layout.carried);
   return true;
 }
 

@@ -209,7 +209,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   if (settings.json) {
     const typereading type = {out.typegiven, reading.type.letter, reading.type.subtype,
                               reading.type.classname, reading.type.note};
-    appendcataloguejson(out.json, r, 0, row.line, layout.header, layout.carried, out.carried, type);
+    appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type);
   }
   if (settings.modelledhook) settings.modelledhook(r, out);
 }

@@ -2,6 +2,7 @@
 #include "export/export.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "export/fields.h"
 #include "export/sinks.h"
@@ -25,24 +26,79 @@ void envelope(jsonsink& sink) {
   text(sink, "program_version", QUELMAR_VERSION);
 }
 
-// A catalogue row's carried columns, each name once: at the place of its first column, with
-// the cell of its last.
-void columns(jsonsink& sink, const std::vector<std::string>& header,
-             const std::vector<int>& carried, const std::vector<std::string>& cells) {
-  const std::size_t count = std::min(carried.size(), cells.size());
-  const auto name = [&](std::size_t k) -> const std::string& {
-    return header[static_cast<std::size_t>(carried[k])];
-  };
+// The length of the UTF-8 sequence at s[i] (of n), or 0 where none begins there: the ranges of
+// Unicode's well-formed sequences (no overlong form, no surrogate, nothing past U+10FFFF).
+std::size_t utf8length(const unsigned char* s, std::size_t i, std::size_t n) {
+  const unsigned char b = s[i];
+  if (b < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xbf;
+  if (b >= 0xc2 && b <= 0xdf) {
+    length = 2;
+  } else if (b >= 0xe0 && b <= 0xef) {
+    length = 3;
+    if (b == 0xe0) low = 0xa0;
+    if (b == 0xed) high = 0x9f;
+  } else if (b >= 0xf0 && b <= 0xf4) {
+    length = 4;
+    if (b == 0xf0) low = 0x90;
+    if (b == 0xf4) high = 0x8f;
+  } else {
+    return 0;
+  }
+  if (i + length > n || s[i + 1] < low || s[i + 1] > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (s[i + k] < 0x80 || s[i + k] > 0xbf) return 0;
+  return length;
+}
+
+// cell with every byte outside a UTF-8 sequence as \xHH and every backslash doubled, or empty
+// when the whole cell is UTF-8.
+std::string escapedbytes(const std::string& cell) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(cell.data());
+  const std::size_t n = cell.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t length = utf8length(s, i, n);
+    if (length == 0) break;
+    i += length;
+  }
+  if (i == n) return std::string();
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  for (i = 0; i < n;) {
+    const std::size_t length = utf8length(s, i, n);
+    if (length == 0) {
+      out += "\\x";
+      out += hex[s[i] >> 4];
+      out += hex[s[i] & 15];
+      ++i;
+    } else {
+      if (s[i] == '\\') out += '\\';
+      out.append(cell, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+// A catalogue row's carried columns under their keys, and those of its cells that are not UTF-8
+// again with their bytes.
+void columns(jsonsink& sink, const std::vector<std::string>& keys,
+             const std::vector<std::string>& cells) {
+  const std::size_t count = std::min(keys.size(), cells.size());
   sink.beginobject("columns");
+  bool anyinvalid = false;
   for (std::size_t k = 0; k < count; ++k) {
-    bool seen = false;
-    for (std::size_t j = 0; j < k && !seen; ++j)
-      seen = name(j) == name(k);
-    if (seen) continue;
-    std::size_t last = k;
-    for (std::size_t j = k + 1; j < count; ++j)
-      if (name(j) == name(k)) last = j;
-    sink.text(name(k), cells[last].data(), cells[last].size());
+    sink.text(keys[k], cells[k].data(), cells[k].size());
+    anyinvalid = anyinvalid || !escapedbytes(cells[k]).empty();
+  }
+  sink.endobject();
+  if (!anyinvalid) return;
+  sink.beginobject("not_utf8");
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string bytes = escapedbytes(cells[k]);
+    if (!bytes.empty()) sink.text(keys[k], bytes.data(), bytes.size());
   }
   sink.endobject();
 }
@@ -60,14 +116,14 @@ std::string modeljson(const run& r, int index) {
 }
 
 void appendcataloguejson(std::string& out, const run& r, int index, long line,
-                         const std::vector<std::string>& header, const std::vector<int>& carried,
+                         const std::vector<std::string>& keys,
                          const std::vector<std::string>& cells, const typereading& type) {
   jsonsink sink(out);
   sink.open();
   writemodel(sink, index, r.models[index]);
   sink.beginobject("catalogue");
   sink.integer("line", line);
-  columns(sink, header, carried, cells);
+  columns(sink, keys, cells);
   sink.beginobject("type");
   text(sink, "given", type.given);
   sink.text("letter", &type.letter, 1);
@@ -78,6 +134,36 @@ void appendcataloguejson(std::string& out, const run& r, int index, long line,
   sink.endobject();
   sink.close();
   sink.finish();
+}
+
+std::vector<std::string> carriedkeys(const std::vector<std::string>& header,
+                                     const std::vector<int>& carried) {
+  std::vector<std::string> keys;
+  keys.reserve(carried.size());
+  std::unordered_set<std::string> taken;
+  // The names as given are the keys first; a blank one takes its number in a second pass, so
+  // that it never takes a name the table gives a later column.
+  const auto blank = [](const std::string& name) {
+    return name.find_first_not_of(" \t") == std::string::npos;
+  };
+  for (const int c : carried) {
+    const std::string& name = header[static_cast<std::size_t>(c)];
+    if (!blank(name)) taken.insert(name);
+  }
+  std::unordered_set<std::string> given;
+  for (const int c : carried) {
+    const std::string& name = header[static_cast<std::size_t>(c)];
+    std::string key = blank(name) ? "column_" + std::to_string(c + 1) : name;
+    if (blank(name) ? taken.count(key) != 0 : !given.insert(key).second) {
+      int k = 2;
+      while (taken.count(key + "_" + std::to_string(k)) != 0)
+        ++k;
+      key += "_" + std::to_string(k);
+    }
+    taken.insert(key);
+    keys.push_back(std::move(key));
+  }
+  return keys;
 }
 
 std::string batchjsonopen() {

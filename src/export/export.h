@@ -36,13 +36,21 @@ struct typereading {
 };
 
 // Appends to out modeljson(r, index) with one member more at its end, the catalogue row's own:
-//   "catalogue": {"line": line, "columns": {header[carried[k]]: cells[k], ...},
+//   "catalogue": {"line": line, "columns": {keys[k]: cells[k], ...},
+//                 ["not_utf8": {keys[k]: bytes of cells[k], ...},]
 //                 "type": {"given", "letter", "subtype", "class", "note"}}
-// (cells[k] is the cell of column carried[k]; a column name given twice keeps the place of its
-// first and the cell of its last).
+// keys are the carried columns' distinct keys (carriedkeys); a cell that is not UTF-8 is written
+// in "columns" with U+FFFD for each sequence that is not, as JSON text must be, and again under
+// "not_utf8" with those bytes as \xHH (and a backslash as \\), so that no byte of it is lost.
 void appendcataloguejson(std::string& out, const run& r, int index, long line,
-                         const std::vector<std::string>& header, const std::vector<int>& carried,
+                         const std::vector<std::string>& keys,
                          const std::vector<std::string>& cells, const typereading& type);
+
+// The JSON keys of a table's carried columns, one a column, all distinct: a column's name as the
+// table gives it; a column whose name is empty or blank is "column_N" (N its place in the table,
+// from 1); a key taken already gets the first free of "_2", "_3", ... after it.
+std::vector<std::string> carriedkeys(const std::vector<std::string>& header,
+                                     const std::vector<int>& carried);
 
 // The compact text that opens the JSON document of many runs, up to the "models" array's '['
 // (the members runjson writes before it, in its order); its models follow separated by commas,

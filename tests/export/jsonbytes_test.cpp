@@ -361,19 +361,74 @@ TEST(JsonBytes, CatalogueRowsAreWhatTheTableReaderBuilt) {
        'M',
        -0.0,
        "\xed\xa0\x80",
-       "range mean; class assumed V"},
+       "range mean; class assumed V",
+       {{"\xff\xfe", "\\xe2\\x88"}, {"\xce\xb1", "\\xc0\\xaf"}}},
       {123456789, {"big"}, {0}, {long_cell}, "B9.5V", 'B', 9.5, "V", "exact"},
   };
   for (const cataloguecase& c : cases) {
     SCOPED_TRACE(c.line);
     const typereading type = {c.given, c.letter, c.subtype, c.classname, c.note};
     std::string out;
-    appendcataloguejson(out, r, 0, c.line, c.header, c.carried, c.cells, type);
+    appendcataloguejson(out, r, 0, c.line, carriedkeys(c.header, c.carried), c.cells, type);
     EXPECT_EQ(out, referencecatalogue(r, c));
     // Appended after what out holds already, as a row's result string is reused.
     std::string after = "kept";
-    appendcataloguejson(after, r, 0, c.line, c.header, c.carried, c.cells, type);
+    appendcataloguejson(after, r, 0, c.line, carriedkeys(c.header, c.carried), c.cells, type);
     EXPECT_EQ(after, "kept" + referencecatalogue(r, c));
+  }
+}
+
+}  // namespace
+}  // namespace quelmar
+
+namespace quelmar {
+namespace {
+
+// A table's carried columns each keep a key of their own in the JSON: names as the table gives
+// them, blank ones numbered by their place, and a number never taking a name the table has.
+TEST(CarriedKeys, EveryCarriedColumnKeepsAKeyOfItsOwn) {
+  const struct {
+    std::vector<std::string> header;
+    std::vector<int> carried;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {{"name", "hip", "ra"}, {1, 2}, {"hip", "ra"}},
+      {{"", "plx", ""}, {0, 2}, {"column_1", "column_3"}},
+      {{" ", "\t"}, {0, 1}, {"column_1", "column_2"}},
+      // A column the table itself calls column_3 keeps its name; the blank third one steps aside.
+      {{"column_3", "x", ""}, {0, 1, 2}, {"column_3", "x", "column_3_2"}},
+      {{"column_3", "column_3_2", ""}, {0, 1, 2}, {"column_3", "column_3_2", "column_3_3"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(carriedkeys(c.header, c.carried), c.keys);
+}
+
+// A cell that is not UTF-8 is written with U+FFFD in "columns", as JSON text must be, and its
+// bytes under "not_utf8": every byte outside a UTF-8 sequence as \xHH, a backslash doubled.
+TEST(CarriedKeys, ACellThatIsNotUtf8KeepsItsBytes) {
+  ASSERT_FALSE(recordedruns().empty());
+  ASSERT_NE(recordedruns()[0], nullptr);
+  const run& r = recordedruns()[0]->r;
+  const typereading type = {"G2V", 'G', 2, "V", "exact"};
+  const struct {
+    std::string cell;
+    std::string columns;  // the tail of the JSON from "columns" on, up to "type"
+  } cases[] = {
+      {"plain", "\"columns\":{\"c\":\"plain\"},\"type\""},
+      {"\xff", "\"columns\":{\"c\":\"\xef\xbf\xbd\"},\"not_utf8\":{\"c\":\"\\\\xff\"},\"type\""},
+      {"a\\b\xc0\xaf\xce\xb1",
+       "\"columns\":{\"c\":\"a\\\\b\xef\xbf\xbd\xef\xbf\xbd\xce\xb1\"},"
+       "\"not_utf8\":{\"c\":\"a\\\\\\\\b\\\\xc0\\\\xaf\xce\xb1\"},\"type\""},
+      {"\xed\xa0\x80",
+       "\"columns\":{\"c\":\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"},"
+       "\"not_utf8\":{\"c\":\"\\\\xed\\\\xa0\\\\x80\"},\"type\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    appendcataloguejson(out, r, 0, 2, {"c"}, {c.cell}, type);
+    const std::size_t at = out.find("\"columns\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.substr(at, out.find("\"type\"", at) + 6 - at), c.columns) << c.cell;
   }
 }
 

@@ -113,8 +113,9 @@ std::string referencebatchopen() {
 std::string referencecatalogue(const run& r, const cataloguecase& c) {
   tree object = referenceobject(r, 0);
   tree columns = tree::object();
+  const std::vector<std::string> keys = carriedkeys(c.header, c.carried);
   for (std::size_t k = 0; k < c.carried.size(); ++k)
-    columns[c.header[static_cast<std::size_t>(c.carried[k])]] = c.cells[k];
+    columns[keys[k]] = c.cells[k];
   tree type = tree::object();
   type["given"] = c.given;
   type["letter"] = std::string(1, c.letter);
@@ -124,6 +125,12 @@ std::string referencecatalogue(const run& r, const cataloguecase& c) {
   tree& catalogue = object["catalogue"] = tree::object();
   catalogue["line"] = c.line;
   catalogue["columns"] = std::move(columns);
+  if (!c.notutf8.empty()) {
+    tree bytes = tree::object();
+    for (const auto& [key, text] : c.notutf8)
+      bytes[key] = text;
+    catalogue["not_utf8"] = std::move(bytes);
+  }
   catalogue["type"] = std::move(type);
   return dumped(object);
 }

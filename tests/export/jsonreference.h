@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/state.h"
@@ -33,6 +34,8 @@ struct cataloguecase {
   char letter;
   double subtype;
   std::string classname, note;
+  // The cells that are not UTF-8, under their keys, with their bytes as the JSON writes them.
+  std::vector<std::pair<std::string, std::string>> notutf8 = {};
 };
 
 // Model 0 of r with that member, as the table reader dumped it.
