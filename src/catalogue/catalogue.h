@@ -36,7 +36,7 @@ struct tablerecord {
 // row of a catalogue (a file without line ends, /dev/zero, a binary file) and ends the reading,
 // so that memory stays bounded whatever the file holds.
 constexpr std::size_t mostrecordbytes = std::size_t{16} << 20;
-constexpr std::size_t mostcolumns = 65536;
+constexpr std::size_t mostcolumns = 1048576;
 
 // What a table read through a library keeps between records (a FITS file, an XML parser, a
 // gzip stream, a column's unit conversion): made by opentablestream, private to the reader.

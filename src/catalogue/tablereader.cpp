@@ -77,7 +77,7 @@ const char* pastlimits(std::size_t bytes, std::size_t cells) {
     return "a record is longer than 16 MB (16,777,216 bytes), the most a row may hold: the file "
            "has no line end where one belongs, or is no table";
   if (cells > mostcolumns)
-    return "a record has more than 65,536 columns, the most a table may have";
+    return "a record has more than 1,048,576 columns, the most a table may have";
   return nullptr;
 }
 

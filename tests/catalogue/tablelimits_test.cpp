@@ -125,7 +125,7 @@ TEST(TableLimits, ARecordPastTheLimitsEndsTheReading) {
        "no line end where one belongs, or is no table"},
       {std::string(mostcolumns - 1, ',') + "\n", nullptr},
       {std::string(mostcolumns, ',') + "\n",
-       "a record has more than 65,536 columns, the most a table may have"},
+       "a record has more than 1,048,576 columns, the most a table may have"},
   };
   for (const limitcase& c : cases) {
     const readback got = readall(header + c.row + "Vega,130\n");

@@ -280,7 +280,8 @@ def test_table_wide_structure_and_chemistry():
     (b"name,plx,vmag,sptype\n" + b"\0" * (16 * 1024 * 1024 + 2),
      "t.csv:2: a record is longer than 16 MB (16,777,216 bytes), the most a row may hold: the "
      "file has no line end where one belongs, or is no table"),
-    (b"," * 65536 + b"\n", "t.csv:1: a record has more than 65,536 columns, the most a table may have"),
+    (b"," * 1048576 + b"\n",
+     "t.csv:1: a record has more than 1,048,576 columns, the most a table may have"),
 ], ids=["utf-16", "open quote", "no line end", "too many columns"])
 def test_a_file_past_the_readers_limits_is_refused_as_on_the_command_line(tmp_path, content,
                                                                          message):

@@ -199,7 +199,7 @@ void onstart(void* data, const char* qname, const char** attrs) {
   if (!v.intable) return;
   if (std::strcmp(name, "FIELD") == 0 && !v.indata) {
     if (v.fields.size() >= mostcolumns)
-      return stop(v, "the table has more than 65,536 FIELDs, the most a table may have");
+      return stop(v, "the table has more than 1,048,576 FIELDs, the most a table may have");
     votfield f;
     const char* n = attribute(attrs, "name");
     if (n == nullptr) n = attribute(attrs, "ID");
@@ -241,7 +241,7 @@ void onstart(void* data, const char* qname, const char** attrs) {
     v.rowbytes = 0;
   } else if (std::strcmp(name, "TD") == 0) {
     if (v.current.cells.size() >= mostcolumns)
-      return stop(v, "a row has more than 65,536 cells, the most a table may have");
+      return stop(v, "a row has more than 1,048,576 cells, the most a table may have");
     v.intd = true;
     v.text.clear();
   }
