@@ -206,7 +206,9 @@ degeneracylimits degeneracylimitsof(double x) {
 void degeneracycodes(const double* ro, const double* t, int count, const degeneracylimits& limits,
                      int* codes) {
   // Below the relativistic limit a point is non-relativistic where kT/(k1 mu_e m_H) lies below
-  // the cube of its density's bisection cube root; those roots are taken side by side.
+  // the cube of its density's bisection cube root. That cube lies within bounds about the
+  // density itself, which decide the comparison wherever the threshold lies outside them; the
+  // few points whose threshold falls between take their roots, side by side.
   double dense[profilerows] = {}, roots[profilerows];
   int densepoint[profilerows];
   int denses = 0;
@@ -216,6 +218,15 @@ void degeneracycodes(const double* ro, const double* t, int count, const degener
     if (crlog10(ro[i]) > limits.lgro) {
       codes[i] = 1;
       continue;
+    }
+    double below, above;
+    if (cuberootcubebounds(ro[i], below, above)) {
+      const double threshold = k * t[i] / limits.k1muemh;
+      if (threshold < below) {
+        codes[i] = 2;
+        continue;
+      }
+      if (!(threshold < above)) continue;  // also a threshold that is not a number
     }
     dense[denses] = ro[i];
     densepoint[denses++] = i;
