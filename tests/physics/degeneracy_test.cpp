@@ -1,11 +1,14 @@
 // The degeneracy codes of profile rows, which decide most rows from bounds on the cube of the
-// density's bisection root, against the rule written row by row: every row's root by the full
-// bisection, its cube and the comparison with the row's threshold. Random profiles, and rows
-// whose threshold ties the cube, lies a double either side of it or of the bounds, densities
-// beyond the bounds' range, and values that are not numbers.
+// density's bisection root and from the least relativistic density, against the rule written
+// row by row: every row's crlog10, its root by the full bisection, the root's cube and the
+// comparison with the row's threshold. Random profiles, and rows whose threshold ties the
+// cube, lies a double either side of it or of the bounds, densities about the relativistic
+// limit and beyond the bounds' range, and values that are not numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -124,6 +127,19 @@ void addrowsabout(double ro, const degeneracylimits& limits, std::vector<row>& r
   }
 }
 
+// The densities about the relativistic limit of a finite lgro: the least whose crlog10 exceeds
+// it, found by walking from 10**lgro, and two doubles either side.
+std::vector<double> aboutrelativisticlimit(const degeneracylimits& limits) {
+  double limit = std::pow(10.0, limits.lgro);
+  if (!(limit > 0 && std::isfinite(limit))) return {};
+  while (limit > 0 && crlog10(limit) > limits.lgro)
+    limit = std::nextafter(limit, 0.0);
+  while (!(crlog10(limit) > limits.lgro))
+    limit = std::nextafter(limit, inf);
+  const double below = std::nextafter(limit, 0.0), above = std::nextafter(limit, inf);
+  return {std::nextafter(below, 0.0), below, limit, above, std::nextafter(above, inf)};
+}
+
 // The limits of a star whose every density above 0.003 is tested for the non-relativistic
 // case (the relativistic limit out of reach), with a threshold of the temperature itself.
 degeneracylimits widelimits() {
@@ -191,11 +207,8 @@ TEST(DegeneracyCodes, SameCodesWhereTheThresholdMeetsTheCubeOrTheBounds) {
     std::vector<row> rows;
     for (double ro : densities)
       addrowsabout(ro, limits, rows, ties);
-    // The densities about the relativistic limit, where crlog10 decides.
-    const double limit = std::pow(10.0, limits.lgro);
-    if (limit < 1e100)
-      for (double ro : {std::nextafter(limit, 0.0), limit, std::nextafter(limit, inf)})
-        addrowsabout(ro, limits, rows, ties);
+    for (double ro : aboutrelativisticlimit(limits))
+      addrowsabout(ro, limits, rows, ties);
     expectplaincodes(rows, limits);
   }
   // The rows must include thresholds equal to the cube, or the ties are not tested.
@@ -227,10 +240,18 @@ TEST(DegeneracyCodes, SameCodesForValuesBeyondTheBoundsAndNotNumbers) {
       {400.0, 1.0, nan},
       {400.0, 1.0, inf},  // thresholds of zero
       {-inf, 1.0, k},     // every density above 0.003 relativistic
+      {inf, 1.0, k},      // none relativistic
+      {-2.0, 1.0, k},     // a limit below the cut at 0.003
+      {250.0, 1.0, k},    // a limit far above every star's
+      {299.9, 1.0, k},
+      {300.5, 1.0, k},
   };
   for (const degeneracylimits& limits : limitcases) {
+    std::vector<double> these(std::begin(densities), std::end(densities));
+    for (double ro : aboutrelativisticlimit(limits))
+      these.push_back(ro);
     std::vector<row> rows;
-    for (double ro : densities) {
+    for (double ro : these) {
       for (double t : temperatures)
         rows.push_back({ro, t});
       // And thresholds about the cube of the density's own root, where that is a number.
