@@ -344,6 +344,22 @@ void cuberoots(const double* v, double* roots, int count) {
   }
 }
 
+// Within 1e-6 .. 1e100 the halvings from [0, max(1, 1.5 sqrt(v))] reach neighbouring doubles
+// of the root within 110 steps, far inside the 200. The bisection stops at a midpoint whose
+// rounded difference from v is within the tolerance, and that difference is exact there (the
+// cube lies within a factor 2 of v, v being at least 1e-6), so the cube is within the tolerance
+// of v. Otherwise it stops where a halving moves neither bound: the bounds are then neighbours
+// about the crossing, and the midpoint, one of them, is within two units in the last place of
+// the root, its cube within 2e-15 of v relatively. The margin's 1e-13 v covers that fifty times
+// over, and the rounding of the bounds' own arithmetic.
+bool cuberootcubebounds(double v, double& below, double& above) {
+  if (!(v >= 1e-6 && v <= 1e100)) return false;
+  const double margin = tolerance + 1e-13 * v;
+  below = v - margin;
+  above = v + margin;
+  return true;
+}
+
 // The scan keeps the first candidate with the least error |fbetanumber - fbeta|. The values
 // fall with the candidate (every operation forming them is monotonic), so the rounded error
 // falls up to the first candidate below fbetanumber and rises from there on: the choice lies

@@ -26,6 +26,12 @@ void nthpowers(const double* x, int n, double* powers, int count);
 void nthroots(const double* xx, int nn, double* roots, int count);
 void cuberoots(const double* v, double* roots, int count);
 
+// Bounds below <= (r * r) * r <= above on the cube of r = cuberoot(v), formed without the root,
+// for 1e-6 <= v <= 1e100: the bisection stops where that cube lies within its tolerance of v,
+// or, where no double's cube does, beside the crossing, a few roundings of v away. False, with
+// the bounds untouched, for any other v (one that is not a number included).
+bool cuberootcubebounds(double v, double& below, double& above);
+
 // Eddington's beta (gas / total pressure) for fbetanumber = (1 - beta)/beta**4: the best of
 // 30,000 candidates spaced 1/30,000 apart; the first of equally good ones, the last for NaN.
 double findbeta(double fbetanumber);

@@ -191,6 +191,27 @@ void assessnova(model& m) {
   m.nova.brightestnova = sunvisualmag - 2.5 * crlog10(f * 300000.0 * f);
 }
 
+// The least density whose crlog10 exceeds lgro, from which up a density is relativistic:
+// crlog10 rounds correctly, so it never falls as the density grows. Found from 10**lgro by a
+// walk over neighbouring doubles; false, with nothing found, where lgro is out of -300 .. 300
+// (or not a number) or the guess lies too far off for the walk.
+bool relativisticfrom(double lgro, double& from) {
+  if (!(lgro >= -300 && lgro <= 300)) return false;
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto relativistic = [lgro](double ro) { return crlog10(ro) > lgro; };
+  double ro = crexp(lgro * 2.302585092994046);
+  for (int steps = 0; !relativistic(ro); ++steps) {
+    if (steps == 64) return false;
+    ro = std::nextafter(ro, inf);
+  }
+  for (int steps = 0; relativistic(std::nextafter(ro, 0.0)); ++steps) {
+    if (steps == 64) return false;
+    ro = std::nextafter(ro, 0.0);
+  }
+  from = ro;
+  return true;
+}
+
 }  // namespace
 
 degeneracylimits degeneracylimitsof(double x) {
@@ -206,16 +227,29 @@ degeneracylimits degeneracylimitsof(double x) {
 void degeneracycodes(const double* ro, const double* t, int count, const degeneracylimits& limits,
                      int* codes) {
   // Below the relativistic limit a point is non-relativistic where kT/(k1 mu_e m_H) lies below
-  // the cube of its density's bisection cube root; those roots are taken side by side.
+  // the cube of its density's bisection cube root. That cube lies within bounds about the
+  // density itself, which decide the comparison wherever the threshold lies outside them; the
+  // few points whose threshold falls between take their roots, side by side.
   double dense[profilerows] = {}, roots[profilerows];
   int densepoint[profilerows];
   int denses = 0;
+  double from = 0;
+  const bool bounded = relativisticfrom(limits.lgro, from);
   for (int i = 0; i < count; ++i) {
     codes[i] = 0;
     if (!(ro[i] > 0.003)) continue;  // also a density that is not a number
-    if (crlog10(ro[i]) > limits.lgro) {
+    if (bounded ? ro[i] >= from : crlog10(ro[i]) > limits.lgro) {
       codes[i] = 1;
       continue;
+    }
+    double below, above;
+    if (cuberootcubebounds(ro[i], below, above)) {
+      const double threshold = k * t[i] / limits.k1muemh;
+      if (threshold < below) {
+        codes[i] = 2;
+        continue;
+      }
+      if (!(threshold < above)) continue;  // also a threshold that is not a number
     }
     dense[denses] = ro[i];
     densepoint[denses++] = i;
