@@ -162,7 +162,8 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         ``"skip"`` (the default) keeps a refused row, its results missing and its reason in
         the ``error`` column; ``"raise"`` raises :class:`quelmar.StarError` for the first one.
     threads : int, optional
-        Threads that model the rows (default: one per usable core).
+        Threads that model the rows, 1 to 1024 as the command line's ``--jobs`` (default
+        None: one per usable core).
 
     Returns
     -------
@@ -172,14 +173,21 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         unchanged, the reading of the type, then every result), and ``error``: empty for a
         modelled row, the reason for a refused one. ``line`` is the row's line in a CSV or TSV
         file, and for a table in memory the line it would have in a CSV file written from it
-        with its header (its position plus 2). Whole-number results are ``Int64``, flags ``boolean``,
-        both with ``<NA>`` on refused rows. Carried columns keep the input's values (a CSV or
-        TSV file's as its text).
+        with its header (its position plus 2). Whole-number results are ``Int64``, flags
+        ``boolean``, both with ``<NA>`` on refused rows. Carried columns keep the input's values
+        (a CSV or TSV file's as its text). A cell that is not UTF-8 (bytes, or a str with
+        surrogate escapes) does what it does on the command line: a name, type or number
+        refuses its row, a carried cell is carried; a text of the result holding such bytes is
+        a str with surrogate escapes.
 
     Raises
     ------
     ValueError
-        When the header lacks a column the model needs or names one twice.
+        When the header lacks a column the model needs or names one twice, or the file is of
+        no format it reads.
+    TypeError
+        When a column where a number belongs holds dates, time spans, flags or complex numbers
+        (named with its dtype), or an argument is of the wrong kind.
     StarError
         With ``errors="raise"``, for the first refused row.
 
