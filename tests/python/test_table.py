@@ -357,7 +357,7 @@ def _not_utf8_form(form, tmp_path):
         path.write_bytes(b"".join(b",".join(r) + b"\n" for r in [header] + NOT_UTF8_ROWS))
         return path
     if form == "bytes cells":
-        # bytes where a cell is not UTF-8, str elsewhere; numbers as they are.
+        # bytes where a cell is not UTF-8, str elsewhere.
         cells = [[c if _escaped(c) != c.decode("utf-8", "replace") else c.decode() for c in r]
                  for r in NOT_UTF8_ROWS]
         return pd.DataFrame(cells, columns=[_escaped(h) for h in header])
@@ -365,7 +365,6 @@ def _not_utf8_form(form, tmp_path):
         return pd.DataFrame([[_escaped(c) for c in r] for r in NOT_UTF8_ROWS],
                             columns=[_escaped(h) for h in header])
     table_mod = pytest.importorskip("astropy.table")
-    import numpy as np
     # Fixed-width byte columns, as FITS holds texts.
     table = table_mod.Table([np.array([r[i] for r in NOT_UTF8_ROWS]) for i in range(5)],
                             names=[_escaped(h) for h in header])
