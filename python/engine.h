@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -53,6 +54,29 @@ py::bytes starreport(const computedstar& s, const std::string& name);
 py::tuple starcsv(const computedstar& s);
 std::string starreportname(const computedstar& s);
 
+// ---- Texts from Python, and the interpreter lock while they are made (tables.cpp)
+
+// Gives the interpreter lock to Python's other threads now and then during a loop that holds it
+// (Python strings of a table's cells made or read one at a time): turn() after each cell gives
+// the lock up for a moment once it has been held for 10 ms. A thread that has waited Python's
+// switch interval (5 ms) asks for the lock and is handed it then; given up more often, the lock
+// would be taken back before any waiting thread asked.
+struct lockturns {
+  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+  unsigned cells = 0;  // since the clock was last read
+  void turn();
+};
+
+// The bytes of a text given from Python, as a catalogue file would hold them: a str as UTF-8, a
+// byte that is not UTF-8 kept in it as a surrogate escape given back as that byte (a lone
+// surrogate of another kind as its three bytes), bytes as they are. So a text that is not UTF-8
+// reaches the engine's rules, which refuse it where the command line does. TypeError, naming
+// what, for anything else.
+std::string textof(py::handle text, const char* what);
+
+// The texts of a list of str and bytes, as textof gives them.
+std::vector<std::string> textsof(const py::handle& texts, const char* what, lockturns& turns);
+
 // ---- Catalogue tables (tables.cpp, tablerows.cpp)
 
 // How the package types an output column.
@@ -78,14 +102,16 @@ tablelayout layoutof(const std::vector<std::string>& names);
 // The output columns of a table with this layout (its header is layout.header).
 outputcolumns outputcolumnsof(const tablelayout& layout);
 
-// tablelayout(names) -> (output column names, their sources, their kinds).
-py::tuple tablecolumns(const std::vector<std::string>& names);
+// tablelayout(names) -> (output column names, their sources, their kinds, and the (column,
+// field) of each input column where a number belongs: "distance", "magnitude", "structure").
+py::tuple tablecolumns(const py::list& names);
 
 // A table's rows as the modelling takes them: from a table in memory, per column its text
 // cells, or the values of a float64 or int64 column whose texts are formed as each row is
 // claimed; or from a file, its records read as the rows are claimed.
 struct inputcolumns {
-  std::size_t n = 0;  // the rows (of a file: at most this many)
+  std::size_t n = 0;   // the rows (of a file: at most this many)
+  long firstline = 2;  // of a table in memory: the line of its first row (the header is line 1)
   std::vector<std::vector<std::string>> text;
   std::vector<const double*> floats;
   std::vector<const long long*> integers;
@@ -108,17 +134,18 @@ struct tablecall {
 py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
                      const tablecall& call);
 
-// modeltable(names, columns, structure, chemistry, threads) -> modelinputs' dict, for a table
-// in memory (each column a list of text cells, or a float64 or int64 array).
-py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list& given,
-                           double structure, const std::string& chemistry, int threads);
+// modeltable(names, columns, structure, chemistry, threads, firstline) -> modelinputs' dict,
+// for a table in memory (each column a list of str and bytes cells, or a float64 or int64
+// array) whose first row stands on line firstline (one part of a larger table: its own lines).
+py::dict modeltablecolumns(const py::list& names, const py::list& given, double structure,
+                           const std::string& chemistry, int threads, long firstline);
 
 // modeltablefile(path, structure, chemistry, threads) -> modelinputs' dict and the header's
 // "names"; a carried column's cells are the file's texts, an object array in "columns".
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
                        int threads);
 
-// A list of Python strings of texts (bytes that are not UTF-8 kept as surrogates).
+// A list of Python strings of texts (bytes that are not UTF-8 kept as surrogate escapes).
 py::list textlist(const std::vector<std::string>& texts);
 
 // Per cell of texts, the first cell that holds the same text (the cell itself when none before
@@ -128,10 +155,12 @@ std::vector<std::size_t> firstsame(const std::vector<std::string>& texts);
 std::vector<std::vector<std::size_t>> firstsames(
     const std::vector<const std::vector<std::string>*>& columns, int threads);
 
-// An object array of the Python strings of texts, as the frame's text columns hold them; a cell
-// whose text stands in a cell before it (first, from firstsame) shares that cell's string, so
-// that a column makes one string for each text it holds.
-py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first);
+// An object array of the Python strings of texts (surrogate escapes as textlist's), as the
+// frame's text columns hold them; a cell whose text stands in a cell before it (first, from
+// firstsame) shares that cell's string, so that a column makes one string for each text it
+// holds. Gives the lock its turns as it goes.
+py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first,
+                    lockturns& turns);
 
 // ---- Numbers (numbers.cpp)
 

@@ -25,6 +25,6 @@ PYBIND11_MODULE(_engine, m) {
   m.def("modeltablefile", &tablefromfile, py::arg("path"), py::arg("structure"),
         py::arg("chemistry"), py::arg("threads"));
   m.def("modeltable", &modeltablecolumns, py::arg("names"), py::arg("columns"),
-        py::arg("structure"), py::arg("chemistry"), py::arg("threads"));
+        py::arg("structure"), py::arg("chemistry"), py::arg("threads"), py::arg("firstline"));
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));
 }

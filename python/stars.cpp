@@ -97,7 +97,8 @@ starfields fieldsof(const py::dict& d) {
     PyObject* v = PyDict_GetItemString(d.ptr(), key);
     return py::handle(v == Py_None ? nullptr : v);
   };
-  if (py::handle v = item("name")) f.name = v.cast<std::string>();
+  // A name or type that is not UTF-8 reaches the builder, which refuses it as the faces do.
+  if (py::handle v = item("name")) f.name = textof(v, "name");
   if (py::handle v = item("nameblanks")) f.nameblanks = v.cast<bool>();
   if (py::handle v = item("distance")) {
     f.hasdistance = true;
@@ -110,7 +111,7 @@ starfields fieldsof(const py::dict& d) {
   }
   if (py::handle v = item("type")) {
     f.hastype = true;
-    f.type = v.cast<std::string>();
+    f.type = textof(v, "type");
   }
   if (py::handle v = item("structure")) f.structure = v.cast<double>();
   if (py::handle v = item("chemistry")) f.chemistry = chemistrynamed(v.cast<std::string>());

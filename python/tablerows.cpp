@@ -16,7 +16,8 @@ namespace quelmar::binding {
 namespace {
 
 // The output columns being filled, one row at a time: the arrays are made while the interpreter
-// lock is held, and filled through their data from any thread, each row by one thread.
+// lock is held, the texts' cells without it, and both filled from any thread, each row by one
+// thread.
 struct outputstore {
   const outputcolumns& columns;
   std::size_t n;
@@ -38,7 +39,11 @@ struct outputstore {
   bool textcarried;  // the carried columns' cells are stored (a file's), as texts
 
   outputstore(const outputcolumns& c, std::size_t rows, bool carried);
-  // Shortens every column to its first rows (the interpreter lock held).
+  // Makes the cells of the text columns and of the reasons, empty (without the interpreter
+  // lock: a table's texts take far longer to set up than its arrays).
+  void maketexts();
+  // Shortens every column to its first rows (the interpreter lock held): each array becomes a
+  // view of its first rows, since resizing would move every column's cells under the lock.
   void truncate(std::size_t rows);
 };
 
@@ -65,14 +70,11 @@ outputstore::outputstore(const outputcolumns& c, std::size_t rows, bool carried)
       lines(static_cast<py::ssize_t>(rows)),
       modelleddata(modelled.mutable_data()),
       linedata(lines.mutable_data()),
-      reasons(rows),
       textcarried(carried) {
   for (std::size_t k = 0; k < c.names.size(); ++k) {
-    if (c.sources[k] >= 0) {
-      // Carried: a file's cells as texts; a frame's column the package keeps as it is.
-      if (carried) texts[k].resize(n);
-      continue;
-    }
+    // Carried: a file's cells as texts (made by maketexts); a frame's column the package keeps
+    // as it is.
+    if (c.sources[k] >= 0) continue;
     switch (c.kinds[k]) {
       case kindfloat:
         makecolumn(floats, floatdata, k, n);
@@ -86,26 +88,38 @@ outputstore::outputstore(const outputcolumns& c, std::size_t rows, bool carried)
         makecolumn(missing, missingdata, k, n);
         break;
       default:
-        texts[k].resize(n);
+        break;  // a text column: made by maketexts
     }
   }
+}
+
+void outputstore::maketexts() {
+  for (std::size_t k = 0; k < columns.names.size(); ++k)
+    if (columns.sources[k] >= 0 ? textcarried : columns.kinds[k] == kindtext) texts[k].resize(n);
+  reasons.resize(n);
+}
+
+// The view of a's first rows (a kept as it is when it is none).
+template <class T>
+void shorten(py::array_t<T>& a, std::size_t rows) {
+  if (!a) return;
+  PyObject* view = PySequence_GetSlice(a.ptr(), 0, static_cast<py::ssize_t>(rows));
+  if (view == nullptr) throw py::error_already_set();
+  a = py::reinterpret_steal<py::array_t<T>>(view);
 }
 
 void outputstore::truncate(std::size_t rows) {
   if (rows == n) return;
   n = rows;
-  auto shorten = [&](py::array& a) {
-    if (a) a.resize({static_cast<py::ssize_t>(rows)});
-  };
   for (std::size_t k = 0; k < columns.names.size(); ++k) {
-    shorten(floats[k]);
-    shorten(integers[k]);
-    shorten(flags[k]);
-    shorten(missing[k]);
+    shorten(floats[k], rows);
+    shorten(integers[k], rows);
+    shorten(flags[k], rows);
+    shorten(missing[k], rows);
     if (!texts[k].empty()) texts[k].resize(rows);
   }
-  shorten(modelled);
-  shorten(lines);
+  shorten(modelled, rows);
+  shorten(lines, rows);
   reasons.resize(rows);
 }
 
@@ -251,7 +265,7 @@ void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& resu
 // The record of row `next` of a table in memory, its cells as a catalogue file would hold them:
 // a float64 or int64 cell as Python writes the number.
 void recordof(const inputcolumns& input, std::size_t next, tablerecord& record) {
-  record.line = static_cast<long>(next) + 2;
+  record.line = input.firstline + static_cast<long>(next);
   record.cells.resize(input.text.size());
   for (std::size_t c = 0; c < input.text.size(); ++c) {
     if (input.floats[c] != nullptr) {
@@ -277,10 +291,11 @@ bool nextrecord(tablestream& stream, std::size_t next, tablerecord& record) {
   return true;
 }
 
-// The row a result is of: a frame's row i is given as line i + 2, as it stands in a CSV file
-// below its header; a file's row is told by its record's tag.
+// The row a result is of: a frame's row i is given as line firstline + i, as it stands in a CSV
+// file below its header (firstline 2) or below the rows before it; a file's row is told by its
+// record's tag.
 std::size_t rowof(const inputcolumns& input, const rowresult& r) {
-  if (input.stream == nullptr) return static_cast<std::size_t>(r.line - 2);
+  if (input.stream == nullptr) return static_cast<std::size_t>(r.line - input.firstline);
   std::size_t row = 0;
   std::from_chars(r.tag.data(), r.tag.data() + r.tag.size(), row);
   return row;
@@ -336,12 +351,15 @@ std::vector<const std::vector<std::string>*> textcolumns(const outputstore& s) {
 
 // The output columns as the package takes them; firsts are the text columns' firstsame, as
 // textcolumns lists them.
-py::list columnsof(outputstore& s, const std::vector<std::vector<std::size_t>>& firsts) {
+py::list columnsof(outputstore& s, const std::vector<std::vector<std::size_t>>& firsts,
+                   lockturns& turns) {
   py::list out;
   std::size_t text = 0;
   for (std::size_t k = 0; k < s.columns.names.size(); ++k) {
     if (istext(s, k)) {
-      out.append(textarray(s.texts[k], firsts[text++]));
+      out.append(textarray(s.texts[k], firsts[text++], turns));
+      // A column's texts are freed as soon as its strings are made, and without the lock.
+      py::gil_scoped_release free;
       std::vector<std::string>().swap(s.texts[k]);
       continue;
     }
@@ -373,6 +391,7 @@ py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& 
   std::size_t rows = 0;
   {
     py::gil_scoped_release free;
+    s.maketexts();
     rows = modelrows(layout, input, call, s);
   }
   s.truncate(rows);
@@ -381,13 +400,18 @@ py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& 
     py::gil_scoped_release free;
     firsts = firstsames(textcolumns(s), call.threads);
   }
+  lockturns turns;
   py::dict d;
-  d["columns"] = columnsof(s, firsts);
+  d["columns"] = columnsof(s, firsts, turns);
   d["sources"] = columns.sources;
   d["kinds"] = columns.kinds;
   d["modelled"] = s.modelled;
   d["lines"] = s.lines;
-  d["reasons"] = textarray(s.reasons, firsts.back());
+  d["reasons"] = textarray(s.reasons, firsts.back(), turns);
+  {
+    py::gil_scoped_release free;
+    std::vector<std::string>().swap(s.reasons);
+  }
   return d;
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "engine.h"
 #include "export/export.h"
@@ -77,7 +78,8 @@ constexpr leadingcolumn typecolumns[] = {{"type_given", kindtext},
                                          {"type_class", kindtext},
                                          {"type_note", kindtext}};
 
-// A new reference to the Python string of text (bytes that are not UTF-8 kept as surrogates).
+// A new reference to the Python string of text (bytes that are not UTF-8 kept as surrogate
+// escapes).
 PyObject* pythontext(const std::string& text) {
   PyObject* s =
       PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "surrogateescape");
@@ -156,15 +158,25 @@ outputcolumns outputcolumnsof(const tablelayout& layout) {
   return out;
 }
 
-py::tuple tablecolumns(const std::vector<std::string>& names) {
-  const outputcolumns columns = outputcolumnsof(layoutof(names));
-  return py::make_tuple(columns.names, columns.sources, columns.kinds);
+py::tuple tablecolumns(const py::list& names) {
+  lockturns turns;
+  const tablelayout layout = layoutof(textsof(names, "a column name", turns));
+  const outputcolumns columns = outputcolumnsof(layout);
+  py::list numbers;
+  const std::pair<int, const char*> fields[] = {{layout.distance, "distance"},
+                                                {layout.magnitude, "magnitude"},
+                                                {layout.structure, "structure"}};
+  for (const auto& [column, field] : fields)
+    if (column >= 0) numbers.append(py::make_tuple(column, field));
+  return py::make_tuple(textlist(columns.names), columns.sources, columns.kinds, numbers);
 }
 
-py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list& given,
-                           double structure, const std::string& chemistry, int threads) {
+py::dict modeltablecolumns(const py::list& names, const py::list& given, double structure,
+                           const std::string& chemistry, int threads, long firstline) {
   if (given.size() != names.size()) throw py::value_error("one column of cells per column name");
+  lockturns turns;
   inputcolumns input;
+  input.firstline = firstline;
   input.text.resize(given.size());
   input.floats.assign(given.size(), nullptr);
   input.integers.assign(given.size(), nullptr);
@@ -185,13 +197,20 @@ py::dict modeltablecolumns(const std::vector<std::string>& names, const py::list
       input.floats[c] = floats[c].data();
       size = static_cast<std::size_t>(floats[c].shape(0));
     } else {
-      input.text[c] = given[c].cast<std::vector<std::string>>();
+      input.text[c] = textsof(given[c], "a text cell", turns);
       size = input.text[c].size();
     }
     if (c == 0) input.n = size;
     if (size != input.n) throw py::value_error("every column holds as many cells");
   }
-  return modelinputs(names, input, tablecall{structure, chemistry, threads});
+  py::dict d = modelinputs(textsof(names, "a column name", turns), input,
+                           tablecall{structure, chemistry, threads});
+  {
+    // The cells' texts are freed without the lock: a large table's take a while.
+    py::gil_scoped_release free;
+    std::vector<std::vector<std::string>>().swap(input.text);
+  }
+  return d;
 }
 
 // A CSV or TSV file (by its name, as the command line tells them) read into memory, its records
@@ -203,9 +222,11 @@ py::dict tablefromfile(const std::string& path, double structure, const std::str
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closein(in, std::fclose);
   std::string bytes;
   int error = 0;
+  std::size_t most = 0;
   {
     py::gil_scoped_release free;
     error = readwhole(in, bytes);
+    most = mostrecords(bytes);
   }
   if (error != 0) oserror(error, path);
   std::FILE* memory = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
@@ -224,7 +245,7 @@ py::dict tablefromfile(const std::string& path, double structure, const std::str
   if (!problem.empty())
     throw py::value_error(path + ":" + std::to_string(header.line) + ": " + problem);
   inputcolumns input;
-  input.n = mostrecords(bytes);
+  input.n = most;
   input.stream = &stream;
   py::dict d = modelinputs(header.cells, input, tablecall{structure, chemistry, threads});
   if (stream.error != 0) oserror(stream.error, path);
@@ -237,6 +258,7 @@ py::dict tablefromfile(const std::string& path, double structure, const std::str
 // Many rows share a text (a class, a note, the diagnosis in words): a cell equal to the one
 // above it shares that cell's string.
 py::list textlist(const std::vector<std::string>& texts) {
+  lockturns turns;
   const std::size_t n = texts.size();
   py::list cellsof(n);
   PyObject* previous = nullptr;
@@ -251,6 +273,7 @@ py::list textlist(const std::vector<std::string>& texts) {
     }
     PyList_SET_ITEM(cellsof.ptr(), static_cast<py::ssize_t>(i), s);
     previous = s;
+    turns.turn();
   }
   return cellsof;
 }
@@ -289,7 +312,8 @@ std::vector<std::vector<std::size_t>> firstsames(
   return firsts;
 }
 
-py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first) {
+py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first,
+                    lockturns& turns) {
   py::array out(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(texts.size())});
   PyObject** cells = static_cast<PyObject**>(out.mutable_data());
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -302,6 +326,54 @@ py::array textarray(const std::vector<std::string>& texts, const std::vector<std
     }
     Py_XDECREF(cells[i]);
     cells[i] = s;
+    turns.turn();
+  }
+  return out;
+}
+
+void lockturns::turn() {
+  // The clock is read every few hundred cells: a cell takes well under a microsecond.
+  if (++cells < 256) return;
+  cells = 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - since < std::chrono::milliseconds(10)) return;
+  { py::gil_scoped_release give; }
+  since = std::chrono::steady_clock::now();
+}
+
+std::string textof(py::handle text, const char* what) {
+  PyObject* o = text.ptr();
+  char* bytes = nullptr;
+  py::ssize_t size = 0;
+  if (PyBytes_Check(o)) {
+    if (PyBytes_AsStringAndSize(o, &bytes, &size) != 0) throw py::error_already_set();
+    return std::string(bytes, static_cast<std::size_t>(size));
+  }
+  if (!PyUnicode_Check(o))
+    throw py::type_error(std::string(what) + " is a str or bytes, not " + Py_TYPE(o)->tp_name);
+  if (const char* utf8 = PyUnicode_AsUTF8AndSize(o, &size))
+    return std::string(utf8, static_cast<std::size_t>(size));
+  // Not UTF-8 as it stands: a surrogate escape gives its byte back; a lone surrogate of another
+  // kind its three bytes, which are no UTF-8 either.
+  PyErr_Clear();
+  PyObject* encoded = PyUnicode_AsEncodedString(o, "utf-8", "surrogateescape");
+  if (encoded == nullptr) {
+    PyErr_Clear();
+    encoded = PyUnicode_AsEncodedString(o, "utf-8", "surrogatepass");
+  }
+  if (encoded == nullptr) throw py::error_already_set();
+  const py::bytes held = py::reinterpret_steal<py::bytes>(encoded);
+  if (PyBytes_AsStringAndSize(held.ptr(), &bytes, &size) != 0) throw py::error_already_set();
+  return std::string(bytes, static_cast<std::size_t>(size));
+}
+
+std::vector<std::string> textsof(const py::handle& texts, const char* what, lockturns& turns) {
+  if (!PyList_Check(texts.ptr())) throw py::type_error("the texts are given as a list");
+  std::vector<std::string> out;
+  // The list is read again at each cell: another thread may run at a turn of the lock.
+  for (py::ssize_t i = 0; i < PyList_GET_SIZE(texts.ptr()); ++i) {
+    out.push_back(textof(PyList_GET_ITEM(texts.ptr(), i), what));
+    turns.turn();
   }
   return out;
 }

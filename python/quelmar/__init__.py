@@ -14,7 +14,7 @@ Examples
 
 import os
 
-from . import _engine
+from . import _arguments, _engine
 from ._model import Group, StarModel
 
 __all__ = [
@@ -82,20 +82,33 @@ def _starerror(message, file, line, column, field, text, errors):
     return e
 
 
+# The keys of a chemistry dict, in lower case, and how each is written.
+_OWN = {"x": "X", "y": "Y", "cno": "CNO"}
+_FITTED = {"fit": "fit", "z": "Z"}
+_OWN_FORM = "a chemistry of your own is dict(X=..., Y=..., CNO=...)"
+_FITTED_FORM = "a fitted chemistry is dict(fit='metals'|'iron'|'U-238', Z=...)"
+
+
 def _chemistry_fields(chemistry):
     if isinstance(chemistry, str):
         return {"chemistry": "preset", "preset": chemistry}
     if isinstance(chemistry, dict):
-        keys = {k.lower(): v for k, v in chemistry.items()}
+        keys = {str(k).lower(): (k, v) for k, v in chemistry.items()}
+        wanted, form = (_FITTED, _FITTED_FORM) if "fit" in keys else (_OWN, _OWN_FORM)
+        for key, (given, _) in keys.items():
+            if key not in wanted:
+                raise ValueError(f"chemistry has a key {_arguments.excerpt(given)} that it does "
+                                 f"not take: {form}")
+        for key, written in wanted.items():
+            if key not in keys:
+                raise ValueError(f"chemistry lacks {written}: {form}")
+        value = {key: v for key, (_, v) in keys.items()}
         if "fit" in keys:
-            unknown = set(keys) - {"fit", "z"}
-            if unknown or "z" not in keys:
-                raise ValueError("a fitted chemistry is dict(fit='metals'|'iron'|'U-238', Z=...)")
-            return {"chemistry": "fit", "fit": str(chemistry.get("fit")), "z": float(keys["z"])}
-        if set(keys) != {"x", "y", "cno"}:
-            raise ValueError("a chemistry of your own is dict(X=..., Y=..., CNO=...)")
-        return {"chemistry": "custom", "x": float(keys["x"]), "y": float(keys["y"]),
-                "cno": float(keys["cno"])}
+            return {"chemistry": "fit", "fit": str(value["fit"]),
+                    "z": _arguments.number("chemistry Z", value["z"])}
+        return {"chemistry": "custom",
+                **{key: _arguments.number(f"chemistry {written}", value[key])
+                   for key, written in _OWN.items()}}
     raise TypeError("chemistry is a name ('population I', 'helium-rich') or a dict")
 
 
@@ -103,14 +116,16 @@ def _fields(name, distance, distance_unit, magnitude, type, structure, chemistry
     if distance_unit not in _UNITS:
         raise ValueError(f"distance_unit must be one of {', '.join(map(repr, _UNITS))}, "
                          f"not {distance_unit!r}")
-    fields = {"name": "" if name is None else str(name), "nameblanks": True, "unit": distance_unit,
-              "structure": float(structure)}
+    # A name or type given as bytes is handed on as its bytes, to be read as UTF-8.
+    fields = {"name": "" if name is None else name if isinstance(name, bytes) else str(name),
+              "nameblanks": True, "unit": distance_unit,
+              "structure": _arguments.number("structure", structure)}
     if distance is not None:
-        fields["distance"] = float(distance)
+        fields["distance"] = _arguments.number("distance", distance)
     if magnitude is not None:
-        fields["magnitude"] = float(magnitude)
+        fields["magnitude"] = _arguments.number("magnitude", magnitude)
     if type is not None:
-        fields["type"] = str(type)
+        fields["type"] = type if isinstance(type, bytes) else str(type)
     fields.update(_chemistry_fields(chemistry))
     return fields
 
@@ -134,7 +149,8 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
     Parameters
     ----------
     name : str
-        The star's name: UTF-8, blanks allowed, at most 49 bytes.
+        The star's name: UTF-8, blanks allowed, at most 49 bytes (a name that is not UTF-8,
+        as bytes or surrogate escapes, is refused as the command line refuses it).
     distance : float
         The distance, in ``distance_unit``.
     distance_unit : {"ly", "pc", "parallax_arcsec", "parallax_mas", "au"}
@@ -159,6 +175,12 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
     ------
     StarError
         When the star is refused; ``errors`` lists every refusal with its field.
+    TypeError
+        When ``distance``, ``magnitude``, ``structure`` or a chemistry number is no real
+        number (a bool, a text, a complex number, a date).
+    ValueError
+        When ``distance_unit`` is unknown, or a chemistry dict has a key it does not take or
+        lacks one it needs (the message names the key).
 
     Examples
     --------
@@ -216,7 +238,8 @@ def read_starfile(path, threads=None):
     path : str or os.PathLike
         The star file.
     threads : int, optional
-        Threads that compute the stars (default: one per core).
+        Threads that compute the stars, 1 to 1024 as the command line's ``--jobs`` (default
+        None: one per usable core); anything else raises TypeError or ValueError.
 
     Returns
     -------
@@ -236,7 +259,7 @@ def read_starfile(path, threads=None):
     >>> [s.name for s in stars][:2]                           # doctest: +SKIP
     ['Sun', 'Sirius_A_Alpha_CMa']
     """
-    stars, errors = _engine.readstarfile(os.fspath(path), threads or 0)
+    stars, errors = _engine.readstarfile(os.fspath(path), _arguments.threads(threads))
     if errors:
         all_errors = [StarError(m, file=f, line=ln or None, column=col or None, text=t)
                       for f, ln, col, m, t in errors]

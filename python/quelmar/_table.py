@@ -1,32 +1,53 @@
 """Catalogues: a table of stars in, a DataFrame of models out, one row per input row."""
 
+import errno
 import os
 import pathlib
 
 import numpy as np
 import pandas as pd
 
-from . import _engine
+from . import _arguments, _engine
 
 # The kinds of an output column, as the engine hands its cells on.
 _FLOAT, _TEXT, _INT, _BOOL = 0, 1, 2, 3
 
+# The cells numpy turns into texts in one call: a call holds the interpreter lock throughout,
+# so a long column is turned in parts and Python's other threads run between them.
+_PART = 1 << 15
+
+
+def _texts_in_parts(values, texts):
+    out = []
+    for start in range(0, len(values), _PART):
+        out.extend(texts(values[start:start + _PART]))
+    return out
+
+
+def _float_texts(values):
+    text = values.astype(str)
+    text[np.isnan(values)] = ""
+    return text.tolist()
+
 
 def _cells(series):
     """A column as the text cells a catalogue file would hold: numbers in their shortest exact
-    form (they read back as the same double), a missing value as an empty cell. A float64 or
-    int64 column is handed over as its array, whose texts the engine forms."""
+    form (they read back as the same double), a missing value as an empty cell, a str or bytes
+    as it is (the engine reads a str's UTF-8 and bytes as they are, so a cell that is not UTF-8
+    is refused where the command line refuses it). A float64 or int64 column is handed over as
+    its array, whose texts the engine forms."""
     values = series.to_numpy()
-    if values.dtype in (np.float64, np.int64):
-        # The engine writes these texts itself, as numpy would (a test holds them to numpy's).
-        return np.ascontiguousarray(values)
-    if values.dtype.kind == "f":
-        text = values.astype(str)
-        text[np.isnan(values)] = ""
-        return text.tolist()
-    if values.dtype.kind in "iu":
-        return values.astype(str).tolist()
-    if values.dtype.kind == "b":
+    kind, size = values.dtype.kind, values.dtype.itemsize
+    if (kind == "f" and size == 8) or (kind == "i" and size <= 8) or (kind == "u" and size < 8):
+        # The engine writes these texts itself, as numpy would (a test holds them to numpy's);
+        # another byte order or a narrower integer holds the same values as float64 or int64.
+        wide = np.float64 if kind == "f" else np.int64
+        return np.ascontiguousarray(values, dtype=wide)
+    if kind == "f":
+        return _texts_in_parts(values, _float_texts)
+    if kind in "iu":
+        return _texts_in_parts(values, lambda part: part.astype(str).tolist())
+    if kind == "b":
         return ["true" if v else "false" for v in values]
     cells = values.tolist()
     if all(type(v) is str for v in cells):
@@ -35,13 +56,39 @@ def _cells(series):
     for v in cells:
         if v is None or v is pd.NA or (isinstance(v, float) and v != v):
             out.append("")
-        elif isinstance(v, bytes):
-            out.append(v.decode("utf-8", "surrogateescape"))
+        elif isinstance(v, (str, bytes)):
+            out.append(v)
         elif isinstance(v, float):
             out.append(repr(v))
         else:
             out.append(str(v))
     return out
+
+
+def _number_dtype_problem(dtype):
+    """What a column's dtype holds, where a number belongs, when it is not numbers or texts."""
+    if pd.api.types.is_bool_dtype(dtype):
+        return "flags"
+    if pd.api.types.is_datetime64_any_dtype(dtype):
+        return "dates"
+    if pd.api.types.is_timedelta64_dtype(dtype):
+        return "time spans"
+    if pd.api.types.is_complex_dtype(dtype):
+        return "complex numbers"
+    return None
+
+
+def _check_number_columns(frame, numbers):
+    """A column where a number belongs (distance, magnitude, structure) that holds flags, dates,
+    time spans or complex numbers is refused by its name and dtype before any row is read: its
+    cells would be read as numbers they do not mean (a date as its nanoseconds)."""
+    for column, field in numbers:
+        dtype = frame.dtypes.iloc[column]
+        problem = _number_dtype_problem(dtype)
+        if problem is not None:
+            name = _arguments.excerpt(frame.columns[column])
+            raise TypeError(f"column {name} holds {problem} ({dtype}) where the {field} belongs: "
+                            "it takes numbers, or their texts")
 
 
 def _is_text_table(table):
@@ -51,12 +98,21 @@ def _is_text_table(table):
 
 def _read_path(path):
     """A FITS or VOTable file as a DataFrame, through astropy (CSV and TSV files are read by
-    the engine itself)."""
+    the engine itself). A directory, or a file whose format astropy cannot tell, is refused in
+    one line rather than astropy's table of every format it knows."""
+    if os.path.isdir(path):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
     try:
         from astropy.table import Table
+        from astropy.io.registry import IORegistryError
     except ImportError as e:  # pragma: no cover - astropy is installed with the tests
         raise ImportError(f"reading {path} needs astropy (Debian's python3-astropy)") from e
-    return _from_astropy(Table.read(path))
+    try:
+        table = Table.read(path)
+    except IORegistryError:
+        raise ValueError(f"{path}: not a table model_table reads: CSV or TSV (by the name's "
+                         ".csv, .tsv or .txt), FITS or VOTable") from None
+    return _from_astropy(table)
 
 
 def _from_astropy(table):
@@ -106,7 +162,8 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         ``"skip"`` (the default) keeps a refused row, its results missing and its reason in
         the ``error`` column; ``"raise"`` raises :class:`quelmar.StarError` for the first one.
     threads : int, optional
-        Threads that model the rows (default: one per usable core).
+        Threads that model the rows, 1 to 1024 as the command line's ``--jobs`` (default
+        None: one per usable core).
 
     Returns
     -------
@@ -116,14 +173,21 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         unchanged, the reading of the type, then every result), and ``error``: empty for a
         modelled row, the reason for a refused one. ``line`` is the row's line in a CSV or TSV
         file, and for a table in memory the line it would have in a CSV file written from it
-        with its header (its position plus 2). Whole-number results are ``Int64``, flags ``boolean``,
-        both with ``<NA>`` on refused rows. Carried columns keep the input's values (a CSV or
-        TSV file's as its text).
+        with its header (its position plus 2). Whole-number results are ``Int64``, flags
+        ``boolean``, both with ``<NA>`` on refused rows. Carried columns keep the input's values
+        (a CSV or TSV file's as its text). A cell that is not UTF-8 (bytes, or a str with
+        surrogate escapes) does what it does on the command line: a name, type or number
+        refuses its row, a carried cell is carried; a text of the result holding such bytes is
+        a str with surrogate escapes.
 
     Raises
     ------
     ValueError
-        When the header lacks a column the model needs or names one twice.
+        When the header lacks a column the model needs or names one twice, or the file is of
+        no format it reads.
+    TypeError
+        When a column where a number belongs holds dates, time spans, flags or complex numbers
+        (named with its dtype), or an argument is of the wrong kind.
     StarError
         With ``errors="raise"``, for the first refused row.
 
@@ -135,24 +199,40 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     >>> models = quelmar.model_table(stars)
     >>> models[["hip", "luminosity_mass_radius.mass_Msun", "error"]]   # doctest: +SKIP
     """
+    return _model(table, structure, chemistry, errors, threads, first_line=2)
+
+
+def model_part(part, start, structure, chemistry, errors, threads):
+    """One part of a larger table in memory whose first row is the larger table's row start
+    (from 0): its ``line`` and the ``line N`` names of its unnamed rows are the larger
+    table's."""
+    return _model(part, structure, chemistry, errors, threads, first_line=start + 2)
+
+
+def _model(table, structure, chemistry, errors, threads, first_line):
     if errors not in ("skip", "raise"):
         raise ValueError("errors is 'skip' or 'raise'")
-    # None: as many threads as the engine's one limit starts.
-    threads = 0 if threads is None else int(threads)
+    threads = _arguments.threads(threads)
+    structure = _arguments.number("structure", 3 if structure is None else structure)
+    if not isinstance(chemistry, str):
+        raise TypeError("a table's chemistry is a preset's name ('population I', "
+                        f"'helium-rich'), not {_arguments.excerpt(chemistry)}; a row's own "
+                        "stands in its chemistry column")
     if _is_text_table(table):
         # A CSV or TSV file is read by the command line's own table reader, in the engine,
         # which hands its carried columns on as their text.
-        result = _engine.modeltablefile(os.fspath(table), float(structure), str(chemistry),
-                                        threads)
-        header, _, _ = _engine.tablelayout(result["names"])
+        result = _engine.modeltablefile(os.fspath(table), structure, chemistry, threads)
+        header, _, _, _ = _engine.tablelayout(result["names"])
         index = pd.RangeIndex(len(result["modelled"]))
         frame = None
     else:
         frame = _as_frame(table)
-        names = [str(c) for c in frame.columns]
-        header, _, _ = _engine.tablelayout(names)
+        # A column named by bytes is named by them in the table, as a file's header would be.
+        names = [c if isinstance(c, (str, bytes)) else str(c) for c in frame.columns]
+        header, _, _, numbers = _engine.tablelayout(names)
+        _check_number_columns(frame, numbers)
         columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
-        result = _engine.modeltable(names, columns, float(structure), str(chemistry), threads)
+        result = _engine.modeltable(names, columns, structure, chemistry, threads, first_line)
         index = frame.index
     modelled = result["modelled"]
     reasons = result["reasons"]

@@ -5,6 +5,7 @@ import math
 import pickle
 import subprocess
 
+import numpy as np
 import pandas as pd
 import pytest
 
@@ -142,6 +143,45 @@ def test_every_refusal_is_listed():
 def test_arguments_python_cannot_pass_on(bad):
     with pytest.raises(ValueError):
         quelmar.model(**{**GOOD, **bad})
+
+
+@pytest.mark.parametrize("bad, error, message", [
+    (dict(distance=True), TypeError, "distance is a number, not True"),
+    (dict(magnitude=np.bool_(False)), TypeError, "magnitude is a number, not False"),
+    (dict(distance="12"), TypeError, "distance is a number, not '12'"),
+    (dict(distance=1 + 1j), TypeError, "distance is a number, not (1+1j)"),
+    (dict(structure=True), TypeError, "structure is a number, not True"),
+    (dict(chemistry=dict(X=0.7, Y=0.28, CNO=0.01, Z=0.02)), ValueError,
+     "chemistry has a key 'Z' that it does not take: a chemistry of your own is "
+     "dict(X=..., Y=..., CNO=...)"),
+    (dict(chemistry=dict(fit="metals", Z=0.02, X=0.7)), ValueError,
+     "chemistry has a key 'X' that it does not take: a fitted chemistry is "
+     "dict(fit='metals'|'iron'|'U-238', Z=...)"),
+    (dict(chemistry=dict(X=0.7, Y=0.28)), ValueError,
+     "chemistry lacks CNO: a chemistry of your own is dict(X=..., Y=..., CNO=...)"),
+    (dict(chemistry=dict(X=0.7, Y=True, CNO=0.01)), TypeError,
+     "chemistry Y is a number, not True"),
+], ids=["distance bool", "magnitude numpy bool", "distance text", "distance complex",
+        "structure bool", "own chemistry extra key", "fitted chemistry extra key",
+        "own chemistry lacking a key", "chemistry bool"])
+def test_arguments_that_are_no_star_are_refused_by_name(bad, error, message):
+    """True is no distance of 1 ly: a value that is no real number, or a chemistry dict with a
+    key it does not take, is refused in one line that names it."""
+    with pytest.raises(error) as raised:
+        quelmar.model(**{**GOOD, **bad})
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("name", [b"Bad\xffName", "Bad\udcffName", "Lone\ud800"],
+                         ids=["bytes", "surrogate escape", "lone surrogate"])
+def test_a_name_that_is_not_utf8_is_refused_as_a_tables(name):
+    """A name Python holds but UTF-8 cannot is refused with the words a table row's gets (which
+    the table tests hold to the command line's)."""
+    row = quelmar.model_table(pd.DataFrame({"name": [name], "distance_pc": [2.64],
+                                            "vmag": [1.0], "sptype": ["A1 V"]}))
+    with pytest.raises(quelmar.StarError) as raised:
+        quelmar.model(**{**GOOD, "name": name})
+    assert str(raised.value) == row.error[0] == "name: name is not valid UTF-8 text"
 
 
 def test_star_file_errors_carry_the_command_lines_words(tmp_path):

@@ -4,6 +4,7 @@ of threads."""
 
 import csv
 import threading
+import time
 
 import numpy as np
 import pandas as pd
@@ -181,6 +182,42 @@ def test_the_interpreter_runs_while_rows_are_modelled():
     assert during > 1000
 
 
+def test_no_call_holds_the_interpreter_lock_long(tmp_path):
+    """A Python thread that ticks every 10 ms keeps ticking while 200,000 rows are read,
+    modelled and turned into a frame, from a file and from a frame of texts. The goal is 100 ms
+    at most (measured: under 40 ms); the bound checked is a generous 150 ms, since a loaded
+    machine delays the ticking thread itself. Before the results were built in turns, the
+    longest gap was about 200 ms here."""
+    rng = np.random.default_rng(11)
+    n = 200_000
+    frame = pd.DataFrame({"source_id": np.arange(n), "parallax_mas": rng.uniform(1, 200, n),
+                          "vmag": rng.uniform(-1, 12, n),
+                          "sptype": rng.choice(["A0V", "G2 V", "K0III", "DA2"], n)})
+    path = tmp_path / "big.csv"
+    frame.to_csv(path, index=False)
+    for table in (path, frame.astype(str)):
+        gaps, stop = [], threading.Event()
+
+        def tick():
+            last = time.perf_counter()
+            while not stop.is_set():
+                time.sleep(0.01)
+                now = time.perf_counter()
+                gaps.append(now - last)
+                last = now
+
+        ticker = threading.Thread(target=tick)
+        ticker.start()
+        try:
+            models = quelmar.model_table(table)
+        finally:
+            stop.set()
+            ticker.join()
+        assert len(models) == n
+        del models
+        assert max(gaps) < 0.150, f"the lock was held for {max(gaps) * 1000:.0f} ms"
+
+
 def test_index_and_carried_columns_are_kept():
     frame = catalogue().set_index(pd.Index([f"row{i}" for i in range(len(ROWS))]))
     frame["flag"] = [True, False] * (len(ROWS) // 2)
@@ -295,3 +332,156 @@ def test_a_file_past_the_readers_limits_is_refused_as_on_the_command_line(tmp_pa
     # The command line adds what became of its outputs when the fault comes after the header.
     told = "quelmar: " + str(path.parent) + "/" + message
     assert done.stderr.decode() in (told + "\n", told + "; no file was replaced\n")
+
+
+# A table with bytes that are not UTF-8: in a name, in a carried column's cell and name, in a
+# type, in a number; and a row without a name, named by its line.
+NOT_UTF8_HEADER = [b"name", b"parallax_mas", b"vmag", b"sptype", b"n\xffote"]
+NOT_UTF8_ROWS = [
+    [b"Vega", b"130.23", b"0.03", b"A0Va", b"ok"],
+    [b"Bad\xffName", b"130.23", b"0.03", b"A0Va", b"ok"],
+    [b"Carried", b"33.62", b"2.07", b"B8IVpMnHg", b"x\xffy"],
+    [b"Typ", b"130.23", b"0.03", b"A0V\xfe", b"z"],
+    [b"Plx", b"13\xff", b"0.03", b"A0V", b"z"],
+    [b"", b"10", b"5", b"G2V", b"\xfe"],
+]
+
+
+def _escaped(b):
+    return b.decode("utf-8", "surrogateescape")
+
+
+def _not_utf8_form(form, tmp_path):
+    header = NOT_UTF8_HEADER
+    if form == "file":
+        path = tmp_path / "not-utf8.csv"
+        path.write_bytes(b"".join(b",".join(r) + b"\n" for r in [header] + NOT_UTF8_ROWS))
+        return path
+    if form == "bytes cells":
+        # bytes where a cell is not UTF-8, str elsewhere.
+        cells = [[c if _escaped(c) != c.decode("utf-8", "replace") else c.decode() for c in r]
+                 for r in NOT_UTF8_ROWS]
+        return pd.DataFrame(cells, columns=[_escaped(h) for h in header])
+    if form == "surrogate escapes":
+        return pd.DataFrame([[_escaped(c) for c in r] for r in NOT_UTF8_ROWS],
+                            columns=[_escaped(h) for h in header])
+    table_mod = pytest.importorskip("astropy.table")
+    # Fixed-width byte columns, as FITS holds texts.
+    table = table_mod.Table([np.array([r[i] for r in NOT_UTF8_ROWS]) for i in range(5)],
+                            names=[_escaped(h) for h in header])
+    if form == "astropy table":
+        return table
+    # FITS names its columns in ASCII.
+    table.rename_column("n\udcffote", "note")
+    path = tmp_path / "not-utf8.fits"
+    table.write(path, format="fits")
+    return path
+
+
+@pytest.mark.parametrize("form", ["file", "bytes cells", "surrogate escapes", "astropy table",
+                                  "fits file"])
+def test_a_cell_that_is_not_utf8_refuses_only_its_row_as_on_the_command_line(tmp_path, form):
+    """The command line refuses a row whose name, type or number is not UTF-8, and carries such
+    a cell of another column through; model_table refuses the same rows with the same reasons,
+    and gives back every text holding such bytes as str with surrogate escapes."""
+    cli = tmp_path / "cli"
+    cli.mkdir()
+    _not_utf8_form("file", cli)
+    done = run_cli(["--csv", "out", "not-utf8.csv"], cli)
+    assert done.returncode == 4, done.stderr.decode()
+    with open(cli / "out" / "models.csv", newline="", encoding="utf-8",
+              errors="surrogateescape") as f:
+        models = list(csv.DictReader(f))
+    with open(cli / "out" / "refused.csv", newline="", encoding="utf-8",
+              errors="surrogateescape") as f:
+        refused = list(csv.DictReader(f))
+    assert [(r["line"], r["name"]) for r in models] == \
+        [("2", "Vega"), ("4", "Carried"), ("7", "line 7")]
+    assert [r["line"] for r in refused] == ["3", "5", "6"]
+
+    ours = quelmar.model_table(_not_utf8_form(form, tmp_path))
+    carried = "note" if form == "fits file" else "n\udcffote"
+    assert list(ours.columns) == [carried if c == "n\udcffote" else c for c in models[0]] + \
+        ["error"]
+    good = ours[ours.error == ""]
+    assert [(int(x), n) for x, n in zip(good.line, good.name)] == \
+        [(int(r["line"]), r["name"]) for r in models]
+    for column in ("luminosity_mass_radius.mass_Msun", "type_note", "diagnosis.code"):
+        assert [same_cell(v, r[column]) for v, r in zip(good[column], models)] == [True] * 3
+    bad = ours[ours.error != ""]
+    assert [(int(x), n, e) for x, n, e in zip(bad.line, bad.name, bad.error)] == \
+        [(int(r["line"]), r["name"], r["reason"]) for r in refused]
+    assert list(bad.type_given) == ["A0Va", "A0V\udcfe", "A0V"]
+
+
+@pytest.mark.parametrize("column, values, words", [
+    ("parallax_mas", pd.to_datetime(["2020-01-01", "2021-06-01"]),
+     "column 'parallax_mas' holds dates (datetime64[ns]) where the distance belongs"),
+    ("parallax_mas", pd.to_datetime(["2020-01-01", "2021-06-01"]).tz_localize("UTC"),
+     "column 'parallax_mas' holds dates (datetime64[ns, UTC]) where the distance belongs"),
+    ("vmag", pd.to_timedelta([1, 2], unit="s"),
+     "column 'vmag' holds time spans (timedelta64[ns]) where the magnitude belongs"),
+    ("parallax_mas", [True, False],
+     "column 'parallax_mas' holds flags (bool) where the distance belongs"),
+    ("vmag", pd.array([True, None], dtype="boolean"),
+     "column 'vmag' holds flags (boolean) where the magnitude belongs"),
+    ("vmag", [1 + 2j, 3j], "column 'vmag' holds complex numbers (complex128) where the "
+                           "magnitude belongs"),
+    ("structure", [True, True],
+     "column 'structure' holds flags (bool) where the structure belongs"),
+], ids=["datetime", "datetime with zone", "timedelta", "bool", "nullable bool", "complex",
+        "bool structure"])
+def test_a_column_where_a_number_belongs_refuses_values_that_are_no_numbers(monkeypatch, column,
+                                                                            values, words):
+    """A date used as a parallax would be read as its nanoseconds since 1970: such a column is
+    refused by its name and dtype before any row is modelled."""
+    frame = catalogue().iloc[:2].reset_index(drop=True)
+    frame[column] = values
+
+    def no_rows(*args):
+        raise AssertionError("rows were modelled")
+
+    monkeypatch.setattr(quelmar._table._engine, "modeltable", no_rows)
+    with pytest.raises(TypeError) as raised:
+        quelmar.model_table(frame)
+    assert str(raised.value) == words + ": it takes numbers, or their texts"
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda t: quelmar.model_table(t, threads=2**40), ValueError,
+     "threads is a whole number from 1 to 1024 (or None: one per usable core), not "
+     "1099511627776"),
+    (lambda t: quelmar.model_table(t, threads=-1), ValueError, "..., not -1"),
+    (lambda t: quelmar.model_table(t, threads=0), ValueError, "..., not 0"),
+    (lambda t: quelmar.model_table(t, threads=1.5), TypeError, "..., not 1.5"),
+    (lambda t: quelmar.model_table(t, threads="4"), TypeError, "..., not '4'"),
+    (lambda t: quelmar.model_table(t, threads=True), TypeError, "..., not True"),
+    (lambda t: quelmar.model_table(t, threads=10**5000), ValueError,
+     "..., not an int too long to write out"),
+    (lambda t: quelmar.read_starfile("stars.toml", threads=2**40), ValueError,
+     "..., not 1099511627776"),
+    (lambda t: quelmar.model_table(t, structure=True), TypeError,
+     "structure is a number, not True"),
+    (lambda t: quelmar.model_table(t, chemistry=dict(X=0.7, Y=0.28, CNO=0.01)), TypeError,
+     "a table's chemistry is a preset's name ('population I', 'helium-rich'), not "
+     "{{'X': 0.7, 'Y': 0.28, 'CNO': 0.01}}; a row's own stands in its chemistry column"),
+    (lambda t: quelmar.model_table(t.parent), IsADirectoryError,
+     "[Errno 21] Is a directory: '{dir}'"),
+    (lambda t: quelmar.model_table(t.parent / "stars.dat"), ValueError,
+     "{dir}/stars.dat: not a table model_table reads: CSV or TSV (by the name's .csv, .tsv or "
+     ".txt), FITS or VOTable"),
+], ids=["threads huge", "threads negative", "threads 0", "threads float", "threads text",
+        "threads bool", "threads 5000 digits", "star file threads", "structure bool",
+        "chemistry dict", "directory", "unknown format"])
+def test_bad_arguments_are_refused_in_one_plain_line(tmp_path, call, error, message):
+    path = tmp_path / "stars.csv"
+    catalogue().to_csv(path, index=False)
+    (tmp_path / "stars.dat").write_text("name vmag\n")
+    with pytest.raises(error) as raised:
+        call(path)
+    text = str(raised.value)
+    if message.startswith("..."):
+        message = "threads is a whole number from 1 to 1024 (or None: one per usable core)" + \
+            message[3:]
+    assert text == message.format(dir=tmp_path)
+    assert type(raised.value) is error
