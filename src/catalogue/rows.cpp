@@ -18,7 +18,8 @@ struct rowworkspace {
   run r;
   std::vector<refusal> refusals;
   preparedstar prepared;  // the Monte Carlo mode: the row ready to draw
-  drawworkspace drawing;  // and what its draws are modelled in
+  // and what its draws are modelled in, made at the first draw (a run is large)
+  std::unique_ptr<drawworkspace> drawing;
 };
 
 void rowworkspacedeleter::operator()(rowworkspace* w) const {
@@ -307,7 +308,8 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   computestar(r, reading.in);
   out.modelled = true;
   if (drawn) {
-    drawstar(work.prepared, *settings.draws, work.drawing, out.draws);
+    if (!work.drawing) work.drawing = std::make_unique<drawworkspace>();
+    drawstar(work.prepared, *settings.draws, *work.drawing, out.draws);
     out.drawn = true;
   }
   if (settings.csv || settings.profiles) {

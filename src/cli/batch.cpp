@@ -47,7 +47,7 @@ struct workplan {
 struct workerspace {
   std::unique_ptr<run> r = std::make_unique<run>();
   preparedstar prepared;
-  drawworkspace drawing;
+  std::unique_ptr<drawworkspace> drawing;  // made at the first draw (a run is large)
 };
 
 // The draws of star i of plan summarised into d, drawn in the worker's space. A star the files
@@ -60,7 +60,8 @@ void drawone(const workplan& plan, std::size_t i, workerspace& space, drawsummar
   in.magnitudeerror = st.magnitudeerror;
   in.subtypeerror = plan.subtypeerror;
   if (preparestar(in, *plan.draws, space.prepared)) {
-    drawstar(space.prepared, *plan.draws, space.drawing, d);
+    if (!space.drawing) space.drawing = std::make_unique<drawworkspace>();
+    drawstar(space.prepared, *plan.draws, *space.drawing, d);
     return;
   }
   d = drawsummary{};
