@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "draws/draws.h"
 #include "spectral/spectral.h"
 #include "state/state.h"
 
@@ -100,6 +101,13 @@ struct tablelayout {
   int id = -1;                           // the first id-like column (id, hip, hd, source_id, ...)
   std::vector<int> carried;              // every column not taken above, in table order (id too)
   std::vector<std::string> carriedkeys;  // the JSON key of each carried column, all distinct
+  // The columns that name an error, read only in the Monte Carlo mode and carried all the same
+  // (each also in carried): the distance's (parallax_error, e_plx, plx_err, parallax_error_mas
+  // beside a parallax; DISTANCE_error and e_DISTANCE for the distance column DISTANCE) and the
+  // magnitude's (e_vmag, vmag_error, magnitude_error, e_v), in table order.
+  std::vector<int> distanceerrors;
+  std::vector<int> magnitudeerrors;
+  int strayparallaxerror = -1;  // a parallax's error beside a distance that is no parallax
 };
 
 // Why a header record cannot be a table's header, "" when it can: a quoted name left open, or
@@ -110,6 +118,16 @@ std::string headerproblem(const tablerecord& header);
 // common aliases) into layout. False, with the one line naming the fault in message, when a
 // column the model needs is missing, a distance is given twice, or a column name repeats.
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message);
+
+// Why the Monte Carlo mode cannot read a layout's error columns, "" when it can: two columns
+// that give the same error, or a parallax's error beside a distance that is no parallax.
+std::string drawcolumnsproblem(const tablelayout& layout);
+
+// A row's errors for the Monte Carlo mode, from the layout's error columns, in the units of the
+// distance column and in magnitudes: an empty or missing cell, or 0, is an exact value (0); a
+// cell that is not a number, or a negative one, is a refusal added to refusals.
+void rowerrors(const tablelayout& layout, const tablerecord& row, double& distanceerror,
+               double& magnitudeerror, std::vector<refusal>& refusals);
 
 // Checks the columns the model takes against what the table's format says of them: a kind that
 // is no number where a number belongs, a unit that contradicts the column's name or is unknown.
@@ -131,6 +149,10 @@ struct tablesettings {
   // model 0) and its result, before the row is handed on: a face that writes more of a row
   // (its report) does it here, and notes what it wrote in the result's file and fileerror.
   std::function<void(const run& r, rowresult& out)> modelledhook;
+  // The Monte Carlo mode: each modelled row also drawn under these settings (null: not drawn),
+  // with every type's subtype spread over ±subtypeerror subtypes, and its summary in the result.
+  const drawsettings* draws = nullptr;
+  double subtypeerror = 0;
 };
 
 // The star a table row describes, as data for the description builder; a cell that is not a
@@ -161,6 +183,8 @@ struct rowresult {
   std::string tag;                   // the record's tag
   std::string file;                  // what settings.modelledhook wrote for the row
   int fileerror = 0;                 // the errno of what it could not write, 0 otherwise
+  bool drawn = false;                // settings.draws: the row was drawn, its summary in draws
+  drawsummary draws;                 // and its cells follow its models.csv row's
 };
 
 // The header lines (CRLF-ended) of a table's models.csv, profiles.csv and lightcurve.csv: the
@@ -175,6 +199,18 @@ tableheaders tablecsvheaders(const tablelayout& layout);
 // the row's line, its carried cells, and the reading of its type (as given, letter, subtype,
 // class, note), separated by commas.
 void addleadingcells(std::string& out, const rowresult& r);
+
+// The Monte Carlo mode's columns of models.csv, for tables and star files alike.
+// The names of the columns a summary adds behind a models.csv row, comma-separated and without a
+// line end: NAME_pP for each quantity and each percentile P of s (P as its shortest decimal
+// text: 16, 2.5), the five shares, then draws, draws_not_modelled and
+// draws_not_modelled_REASON for each reason (parallax, distance, subtype, refused).
+std::string drawcsvheader(const drawsettings& s);
+
+// Appends the cells of d under drawcsvheader's columns, comma-separated, the first without a
+// comma before it: each number as models.csv writes one (the shortest decimal text that reads
+// back as the same double; NaN an empty cell), the counts as whole numbers.
+void appenddrawcsvcells(std::string& out, const drawsummary& d);
 
 // The refused.csv header line and the line of one refused row: line, name, reason, then the
 // carried columns (all CRLF-ended).

@@ -65,6 +65,29 @@ std::string_view cellof(const tablerecord& row, int column) {
   return row.cells[static_cast<std::size_t>(column)];
 }
 
+// The names of a parallax's error, in the unit of the parallax column beside it.
+bool parallaxerrorname(const std::string& n) {
+  return oneof(n, {"parallax_error", "e_plx", "plx_err", "parallax_error_mas"});
+}
+
+// The error columns among the carried ones, once the distance column is known.
+void finderrorcolumns(tablelayout& layout) {
+  const std::string distance = layout.distance >= 0 ? layout.keys[layout.distance] : "";
+  const bool parallax =
+      layout.unit == distanceunit::parallax || layout.unit == distanceunit::parallaxmas;
+  for (int c : layout.carried) {
+    const std::string& n = layout.keys[static_cast<std::size_t>(c)];
+    const bool own = !distance.empty() && (n == distance + "_error" || n == "e_" + distance);
+    if (own || (parallax && parallaxerrorname(n))) {
+      layout.distanceerrors.push_back(c);
+    } else if (parallaxerrorname(n)) {
+      if (layout.strayparallaxerror < 0) layout.strayparallaxerror = c;
+    } else if (oneof(n, {"e_vmag", "vmag_error", "magnitude_error", "e_v"})) {
+      layout.magnitudeerrors.push_back(c);
+    }
+  }
+}
+
 }  // namespace
 
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message) {
@@ -120,6 +143,7 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
       layout.id = column;
     layout.carried.push_back(column);
   }
+  finderrorcolumns(layout);
   const char* missing = layout.distance < 0    ? "distance column (distance_ly, distance_pc, "
                                                  "parallax_mas, parallax_arcsec or distance_au)"
                         : layout.magnitude < 0 ? "magnitude column (magnitude, vmag or V)"
@@ -131,6 +155,44 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
   }
   layout.carriedkeys = carriedkeys(layout.header, layout.carried);
   return true;
+}
+
+std::string drawcolumnsproblem(const tablelayout& layout) {
+  if (layout.strayparallaxerror >= 0)
+    return "column '" + excerpt(layout.keys[layout.strayparallaxerror]) +
+           "' gives a parallax's error, and the distance column '" +
+           excerpt(layout.keys[layout.distance]) + "' is no parallax";
+  for (const std::vector<int>* errors : {&layout.distanceerrors, &layout.magnitudeerrors}) {
+    if (errors->size() > 1)
+      return "columns '" + excerpt(layout.keys[(*errors)[0]]) + "' and '" +
+             excerpt(layout.keys[(*errors)[1]]) + "' both give the " +
+             (errors == &layout.distanceerrors ? "distance's" : "magnitude's") +
+             " error: keep one of them";
+  }
+  return "";
+}
+
+void rowerrors(const tablelayout& layout, const tablerecord& row, double& distanceerror,
+               double& magnitudeerror, std::vector<refusal>& refusals) {
+  distanceerror = 0;
+  magnitudeerror = 0;
+  const std::pair<const std::vector<int>*, double*> errors[] = {
+      {&layout.distanceerrors, &distanceerror}, {&layout.magnitudeerrors, &magnitudeerror}};
+  for (const auto& [columns, value] : errors) {
+    if (columns->empty()) continue;
+    const int column = columns->front();
+    const std::string text = trimmed(cellof(row, column));
+    if (text.empty()) continue;
+    double v = 0;
+    if (!cellnumber(text, v)) {
+      refusals.push_back({layout.keys[column], "'" + excerpt(text) + "' is not a number"});
+    } else if (v < 0) {
+      refusals.push_back(
+          {layout.keys[column], "'" + excerpt(text) + "' is negative: an error is 0 or more"});
+    } else {
+      *value = v;
+    }
+  }
 }
 
 starfields rowfields(const tablelayout& layout, const tablesettings& settings,

@@ -3,6 +3,7 @@
 // row's line, carried cells and type reading in front; a row the builder refuses keeps its
 // reasons for refused.csv.
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -16,6 +17,9 @@ namespace quelmar {
 struct rowworkspace {
   run r;
   std::vector<refusal> refusals;
+  preparedstar prepared;  // the Monte Carlo mode: the row ready to draw
+  // and what its draws are modelled in, made at the first draw (a run is large)
+  std::unique_ptr<drawworkspace> drawing;
 };
 
 void rowworkspacedeleter::operator()(rowworkspace* w) const {
@@ -46,6 +50,18 @@ void addcarried(std::string& out, const std::string& cell) {
 void addnumber(std::string& out, double v) {
   char buf[40];
   out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+}
+
+// A number of the Monte Carlo mode's columns as models.csv writes one: its shortest text, and
+// nothing for a value that is not finite (the percentiles of a star of which no draw was
+// modelled).
+void adddrawnumber(std::string& out, double v) {
+  if (std::isfinite(v)) addnumber(out, v);
+}
+
+void addcount(std::string& out, long long n) {
+  char buf[24];
+  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
 }
 
 void addline(std::string& out, long line) {
@@ -116,6 +132,49 @@ tableheaders tablecsvheaders(const tablelayout& layout) {
   return h;
 }
 
+std::string drawcsvheader(const drawsettings& s) {
+  std::string out;
+  for (int q = 0; q < drawquantitycount; ++q) {
+    for (double p : s.percentiles) {
+      if (!out.empty()) out += ',';
+      out += drawquantityat(q).name;
+      out += "_p";
+      adddrawnumber(out, p);
+    }
+  }
+  for (int f = 0; f < drawflagcount; ++f) {
+    out += ',';
+    out += drawflagname(f);
+  }
+  out += ",draws,draws_not_modelled";
+  for (int r = 1; r < drawreasoncount; ++r) {
+    out += ",draws_not_modelled_";
+    out += drawreasonname(static_cast<drawreason>(r));
+  }
+  return out;
+}
+
+void appenddrawcsvcells(std::string& out, const drawsummary& d) {
+  bool first = true;
+  for (double v : d.percentiles) {
+    if (!first) out += ',';
+    first = false;
+    adddrawnumber(out, v);
+  }
+  for (double share : d.shares) {
+    out += ',';
+    adddrawnumber(out, share);
+  }
+  out += ',';
+  addcount(out, d.draws);
+  out += ',';
+  addcount(out, d.draws - d.modelled);
+  for (int r = 1; r < drawreasoncount; ++r) {
+    out += ',';
+    addcount(out, d.notmodelled[r]);
+  }
+}
+
 std::string refusedheader(const tablelayout& layout) {
   std::string out = "line,name,reason";
   for (int c : layout.carried) {
@@ -141,8 +200,10 @@ std::string refusedrow(const rowresult& r) {
   return out;
 }
 
-void modelrow(const tablelayout& layout, const tablesettings& settings, const tablerecord& row,
-              rowworkspace& work, rowresult& out) {
+namespace {
+
+// Every member of out set afresh for row, before it is modelled.
+void resetresult(const tablelayout& layout, const tablerecord& row, rowresult& out) {
   out.line = row.line;
   out.carried.clear();
   for (int c : layout.carried) {
@@ -159,6 +220,47 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   out.file.clear();
   out.fileerror = 0;
   out.type = mktype{};
+  out.drawn = false;
+}
+
+// Adds the builder's refusals to the row's own (a cell that is no number was refused already,
+// and the builder then finds its field missing: that is not told twice).
+void addbuilderrefusals(const tablelayout& layout, const starreading& reading,
+                        std::vector<refusal>& refusals) {
+  const std::size_t own = refusals.size();
+  for (const refusal& r : reading.refusals) {
+    bool told = false;
+    for (std::size_t k = 0; k < own && !told; ++k)
+      told = (r.field == "distance" && refusals[k].field == layout.keys[layout.distance]) ||
+             (r.field == "magnitude" && layout.magnitude >= 0 &&
+              refusals[k].field == layout.keys[layout.magnitude]) ||
+             (r.field == "structure" && layout.structure >= 0 &&
+              refusals[k].field == layout.keys[layout.structure]);
+    if (!told) refusals.push_back(r);
+  }
+}
+
+// The Monte Carlo mode: the row's star f with its error cells made ready to draw into the
+// workspace; false, with the refusals added, for an error cell that is not one.
+bool preparerow(const tablelayout& layout, const tablesettings& settings, const tablerecord& row,
+                const starfields& f, rowworkspace& work) {
+  drawinput in;
+  in.star = f;
+  in.subtypeerror = settings.subtypeerror;
+  const std::size_t before = work.refusals.size();
+  rowerrors(layout, row, in.distanceerror, in.magnitudeerror, work.refusals);
+  if (work.refusals.size() != before) return false;
+  if (preparestar(in, *settings.draws, work.prepared)) return true;
+  for (const refusal& r : work.prepared.nominal.refusals)
+    work.refusals.push_back(r);
+  return false;
+}
+
+}  // namespace
+
+void modelrow(const tablelayout& layout, const tablesettings& settings, const tablerecord& row,
+              rowworkspace& work, rowresult& out) {
+  resetresult(layout, row, out);
   work.refusals.clear();
   const starfields f = rowfields(layout, settings, row, work.refusals);
   out.name = f.name;
@@ -169,18 +271,9 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   }
   const starreading reading = describestar(f);
   out.type = reading.type;
-  // A cell that is no number was refused already; the builder then finds its field missing.
-  const std::size_t own = work.refusals.size();
-  for (const refusal& r : reading.refusals) {
-    bool told = false;
-    for (std::size_t k = 0; k < own && !told; ++k)
-      told = (r.field == "distance" && work.refusals[k].field == layout.keys[layout.distance]) ||
-             (r.field == "magnitude" && layout.magnitude >= 0 &&
-              work.refusals[k].field == layout.keys[layout.magnitude]) ||
-             (r.field == "structure" && layout.structure >= 0 &&
-              work.refusals[k].field == layout.keys[layout.structure]);
-    if (!told) work.refusals.push_back(r);
-  }
+  addbuilderrefusals(layout, reading, work.refusals);
+  const bool drawn = work.refusals.empty() && settings.draws != nullptr &&
+                     preparerow(layout, settings, row, f, work);
   if (!work.refusals.empty()) {
     for (const refusal& r : work.refusals) {
       if (!out.reason.empty()) out.reason += "; ";
@@ -194,12 +287,24 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   run& r = work.r;
   computestar(r, reading.in);
   out.modelled = true;
+  if (drawn) {
+    if (!work.drawing) work.drawing = std::make_unique<drawworkspace>();
+    drawstar(work.prepared, *settings.draws, *work.drawing, out.draws);
+    out.drawn = true;
+  }
   if (settings.csv || settings.profiles) {
     const csvtables t = runcsvrows(r, settings.profiles);
     if (settings.csv) {
       addleadingcells(out.csvrow, out);
       out.csvrow += ',';
       out.csvrow += t.models;
+      if (drawn) {
+        // The summary's cells follow the single model's, before the row's line end.
+        out.csvrow.resize(out.csvrow.size() - 2);
+        out.csvrow += ',';
+        appenddrawcsvcells(out.csvrow, out.draws);
+        out.csvrow += "\r\n";
+      }
     }
     if (settings.profiles) {
       addkeyedrows(out.profilerows, t.profiles.c_str(), row.line);

@@ -7,14 +7,17 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "export/export.h"
 #include "listing/listing.h"
 #include "output/output.h"
+#include "report/report.h"
 #include "runs/runs.h"
 
 namespace quelmar {
@@ -35,7 +38,61 @@ struct workplan {
   const std::vector<std::string>* reporttargets;  // empty when no report is written
   bool json, csv, verbose;
   outputset* outs;  // where each star's report is written, complete, until the batch commits
+  const drawsettings* draws;  // the Monte Carlo mode's settings (null: no draws)
+  double subtypeerror;        // and every type's subtype spread W
 };
+
+// What one worker keeps from star to star: the run of a star as given, and in the Monte Carlo
+// mode the star ready to draw and the workspace its draws are modelled in.
+struct workerspace {
+  std::unique_ptr<run> r = std::make_unique<run>();
+  preparedstar prepared;
+  std::unique_ptr<drawworkspace> drawing;  // made at the first draw (a run is large)
+};
+
+// The draws of star i of plan summarised into d, drawn in the worker's space. A star the files
+// accepted is accepted as given by preparestar too; were it not, every draw counts as refused.
+void drawone(const workplan& plan, std::size_t i, workerspace& space, drawsummary& d) {
+  const star& st = (*plan.stars)[i];
+  drawinput in;
+  in.star = st.fields;
+  in.distanceerror = st.distanceerror;
+  in.magnitudeerror = st.magnitudeerror;
+  in.subtypeerror = plan.subtypeerror;
+  if (preparestar(in, *plan.draws, space.prepared)) {
+    if (!space.drawing) space.drawing = std::make_unique<drawworkspace>();
+    drawstar(space.prepared, *plan.draws, *space.drawing, d);
+    return;
+  }
+  d = drawsummary{};
+  d.draws = plan.draws->draws;
+  d.notmodelled[static_cast<int>(drawreason::refused)] = d.draws;
+  d.percentiles.assign(static_cast<std::size_t>(drawquantitycount) * plan.draws->percentiles.size(),
+                       std::nan(""));
+  for (double& share : d.shares)
+    share = std::nan("");
+}
+
+// Appends the summary's cells to every row of a star's models.csv text, and the columns' names
+// to its header line when it has one.
+void adddrawcolumns(std::string& models, bool header, const drawsettings& s, const drawsummary& d) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < models.size()) {
+    const std::size_t end = models.find("\r\n", from);
+    const std::size_t stop = end == std::string::npos ? models.size() : end;
+    out.append(models, from, stop - from);
+    out += ',';
+    if (header && from == 0) {
+      out += drawcsvheader(s);
+    } else {
+      appenddrawcsvcells(out, d);
+    }
+    out += "\r\n";
+    from = stop + 2;
+  }
+  models = std::move(out);
+}
 
 // The compact JSON objects of run r's models, comma-separated.
 std::string modelsjson(const run& r) {
@@ -47,13 +104,21 @@ std::string modelsjson(const run& r) {
   return json;
 }
 
-void modelone(const workplan& plan, std::size_t i, run& r, starresult& res) {
+void modelone(const workplan& plan, std::size_t i, workerspace& space, starresult& res) {
+  run& r = *space.r;
   computestar(r, (*plan.stars)[i].in);
-  if (!plan.reporttargets->empty())
-    res.reporterr = writereportinto(*plan.outs, r, (*plan.reporttargets)[i]);
+  drawsummary drawn;
+  if (plan.draws != nullptr) drawone(plan, i, space, drawn);
+  if (!plan.reporttargets->empty()) {
+    const std::string& target = (*plan.reporttargets)[i];
+    res.reporterr = plan.draws != nullptr
+                        ? writedrawnreport(*plan.outs, r, target, *plan.draws, drawn)
+                        : writereportinto(*plan.outs, r, target);
+  }
   if (plan.json) res.json = modelsjson(r);
   // The first star's tables carry the header lines; the others' are their rows alone.
   if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
+  if (plan.csv && plan.draws != nullptr) adddrawcolumns(res.csv.models, i == 0, *plan.draws, drawn);
   if (plan.verbose) {
     int err = 0;
     res.listing = captured(
@@ -172,9 +237,7 @@ bool modelinorder(const workplan& plan, unsigned threads, batchfiles& files, std
   const std::size_t window = orderedwindow(threads);
   std::vector<std::size_t> index(window);
   std::vector<starresult> slots(window);
-  std::vector<std::unique_ptr<run>> runs(threads);
-  for (std::unique_ptr<run>& r : runs)
-    r.reset(new run());
+  std::vector<workerspace> spaces(threads);
   batchprogress progress;
   bool ok = true;
   std::size_t claimed = 0, done = 0;
@@ -186,7 +249,7 @@ bool modelinorder(const workplan& plan, unsigned threads, batchfiles& files, std
   };
   w.work = [&](std::size_t slot, unsigned worker) {
     slots[slot] = starresult{};
-    modelone(plan, index[slot], *runs[worker], slots[slot]);
+    modelone(plan, index[slot], spaces[worker], slots[slot]);
   };
   w.deliver = [&](std::size_t slot) {
     const starresult res = std::move(slots[slot]);
@@ -208,6 +271,34 @@ bool modelinorder(const workplan& plan, unsigned threads, batchfiles& files, std
 
 }  // namespace
 
+void adddrawheader(std::string& header, const drawsettings& s) {
+  const bool crlf = header.size() >= 2 && header.compare(header.size() - 2, 2, "\r\n") == 0;
+  if (crlf) header.resize(header.size() - 2);
+  header += ',';
+  header += drawcsvheader(s);
+  header += "\r\n";
+}
+
+int writedrawnreport(outputset& outs, const run& r, const std::string& target,
+                     const drawsettings& s, const drawsummary& d) {
+  drawblock b;
+  b.draws = d.draws;
+  b.modelled = d.modelled;
+  b.seed = s.seed;
+  b.percentiles = s.percentiles;
+  for (int q = 0; q < drawquantitycount; ++q)
+    b.quantities.push_back(drawquantityat(q).name);
+  b.values = d.percentiles;
+  for (int f = 0; f < drawflagcount; ++f)
+    b.shares.emplace_back(drawflagname(f), d.shares[f]);
+  for (int k = 1; k < drawreasoncount; ++k)
+    b.notmodelled.emplace_back(drawreasontext(static_cast<drawreason>(k)), d.notmodelled[k]);
+  return outs.writefile(target, [&](std::FILE* fp) {
+    const int err = writereport(fp, r, target.c_str());
+    return err != 0 ? err : writedrawblock(fp, b);
+  });
+}
+
 int modelstars(const starlist& list, const options& opts) {
   const std::vector<star>& stars = list.stars;
   const std::size_t n = stars.size();
@@ -222,8 +313,14 @@ int modelstars(const starlist& list, const options& opts) {
     return outs.busy() ? 2 : 1;
   }
   const unsigned threads = workerthreads(opts.jobs, n);
-  const workplan plan = {&stars,       &targets, !opts.json.empty(), !opts.csv.empty(),
-                         opts.verbose, &outs};
+  const workplan plan = {&stars,
+                         &targets,
+                         !opts.json.empty(),
+                         !opts.csv.empty(),
+                         opts.verbose,
+                         &outs,
+                         opts.drawmode() ? &opts.drawing : nullptr,
+                         opts.subtypeerror};
   const double start = monotonicseconds();
   bool ok = modelinorder(plan, threads, files, error);
   if (ok) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "draws/draws.h"
+#include "output/output.h"
 #include "starfile/starfile.h"
+#include "state/state.h"
 
 namespace quelmar {
 
@@ -20,6 +23,15 @@ std::string refusedcsvpath(const options& opts);
 // was refused under --on-error=stop; nothing was written), 4 (some rows were refused and
 // skipped, the others modelled).
 int modeltablefile(const options& opts);
+
+// Writes the report of run r for target into outs, as writereportinto does, with the block of
+// its draws under s (summary d) behind the model's own sections; 0, or the errno of the failure.
+int writedrawnreport(outputset& outs, const run& r, const std::string& target,
+                     const drawsettings& s, const drawsummary& d);
+
+// Appends the Monte Carlo mode's column names to the models.csv header line `header` (before
+// its CRLF).
+void adddrawheader(std::string& header, const drawsettings& s);
 
 // Models every star of list with the outputs that opts asks for and returns the exit status
 // (0, or 1 when an output could not be written; then no target was replaced).

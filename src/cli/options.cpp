@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "describe/describe.h"
+#include "numbers/numbers.h"
 #include "runs/runs.h"
 
 namespace quelmar {
@@ -55,6 +56,18 @@ const char helptext[] =
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
+    "The Monte Carlo mode (star files and tables; see docs/uncertainty.md):\n"
+    "      --draws=N        draw each star N times (1 to 10000000) from the errors of its\n"
+    "                       distance and magnitude, model every draw, and add percentiles\n"
+    "                       and shares to models.csv and a block to each report\n"
+    "      --seed=S         the run's seed, a whole number (default 0x5155454C4D4152)\n"
+    "      --percentiles=LIST  the percentiles, from 0 to 100 (default 16,50,84)\n"
+    "      --distance-prior=edsd[:L]  draw a parallax's distance from the posterior under\n"
+    "                       an exponentially decreasing space density, L in kpc (default\n"
+    "                       1.35); none (the default) inverts the drawn parallax\n"
+    "      --subtype-error=W  spread every type's subtype uniformly over +-W subtypes\n"
+    "                       (default 0)\n"
+    "\n"
     "Every file written replaces its old version only once it is complete and on disk;\n"
     "a directory named by --report-dir or --csv is created if it does not exist.\n"
     "\n"
@@ -77,7 +90,12 @@ enum longonly {
   structureopt,
   chemistryopt,
   onerroropt,
-  nowaitopt
+  nowaitopt,
+  drawsopt,
+  seedopt,
+  percentilesopt,
+  prioropt,
+  subtypeerroropt
 };
 
 const struct option longoptions[] = {
@@ -91,6 +109,11 @@ const struct option longoptions[] = {
     {"chemistry", required_argument, nullptr, chemistryopt},
     {"on-error", required_argument, nullptr, onerroropt},
     {"no-wait", no_argument, nullptr, nowaitopt},
+    {"draws", required_argument, nullptr, drawsopt},
+    {"seed", required_argument, nullptr, seedopt},
+    {"percentiles", required_argument, nullptr, percentilesopt},
+    {"distance-prior", required_argument, nullptr, prioropt},
+    {"subtype-error", required_argument, nullptr, subtypeerroropt},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -208,6 +231,130 @@ bool takeonerror(options& opts, std::string& message) {
   return true;
 }
 
+// The argument as a message quotes it: its first 80 bytes.
+std::string typedargument() {
+  return std::string(optarg).substr(0, 80);
+}
+
+// --draws: a whole number of draws a star, 1 .. mostdraws, in digits only.
+bool takedraws(options& opts, std::string& message) {
+  const std::string n = optarg;
+  long long v = 0;
+  bool ok = !n.empty() && n.size() <= 9 && n.find_first_not_of("0123456789") == std::string::npos;
+  if (ok) {
+    v = std::strtoll(n.c_str(), nullptr, 10);
+    ok = v >= 1 && v <= mostdraws;
+  }
+  if (!ok) {
+    message = "option '--draws' needs a whole number of draws from 1 to " +
+              std::to_string(mostdraws) + ", not '" + typedargument() + "'";
+    return false;
+  }
+  opts.drawing.draws = v;
+  return true;
+}
+
+// --seed: a whole number from 0 to 2^64 - 1, in decimal digits or as 0x and hexadecimal digits.
+bool takeseed(options& opts, std::string& message) {
+  const std::string s = optarg;
+  const bool hex = s.size() > 2 && (s.compare(0, 2, "0x") == 0 || s.compare(0, 2, "0X") == 0);
+  const std::string digits = hex ? s.substr(2) : s;
+  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  errno = 0;
+  const unsigned long long v =
+      digits.empty() ? 0 : std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos || errno != 0) {
+    message =
+        "option '--seed' needs a whole number from 0 to 18446744073709551615 (or 0x and "
+        "hexadecimal digits), not '" +
+        typedargument() + "'";
+    return false;
+  }
+  opts.drawing.seed = v;
+  return true;
+}
+
+// --percentiles: numbers from 0 to 100 separated by commas, each once.
+bool takepercentiles(options& opts, std::string& message) {
+  const std::string list = optarg;
+  std::vector<double> ps;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', from);
+    const std::string item =
+        list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    double p = 0;
+    if (!decimalnumber(item, p) || !(p >= 0 && p <= 100)) {
+      message = "option '--percentiles' needs numbers from 0 to 100 separated by commas; '" +
+                item.substr(0, 80) + "' is not one";
+      return false;
+    }
+    for (double q : ps) {
+      if (q == p) {
+        message = "option '--percentiles' names the percentile '" + item.substr(0, 80) + "' twice";
+        return false;
+      }
+    }
+    ps.push_back(p);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  opts.drawing.percentiles = ps;
+  return true;
+}
+
+// --distance-prior: none, edsd, or edsd:L with L the length scale in kpc (a positive number).
+bool takeprior(options& opts, std::string& message) {
+  const std::string s = optarg;
+  double length = 1.35;
+  bool ok = s == "none" || s == "edsd";
+  if (!ok && s.compare(0, 5, "edsd:") == 0) ok = decimalnumber(s.substr(5), length) && length > 0;
+  if (!ok) {
+    message =
+        "option '--distance-prior' needs none, edsd or edsd:L (L the length scale in kpc, "
+        "a positive number), not '" +
+        typedargument() + "'";
+    return false;
+  }
+  opts.drawing.prior = s == "none" ? distanceprior::none : distanceprior::edsd;
+  opts.drawing.edsdlength = length;
+  return true;
+}
+
+// --subtype-error: W, a number of subtypes from 0 to 10.
+bool takesubtypeerror(options& opts, std::string& message) {
+  const std::string s = optarg;
+  double w = 0;
+  if (!decimalnumber(s, w) || !(w >= 0 && w <= 10)) {
+    message = "option '--subtype-error' needs a number of subtypes from 0 to 10, not '" +
+              typedargument() + "'";
+    return false;
+  }
+  opts.subtypeerror = w;
+  return true;
+}
+
+// One of the options of the Monte Carlo mode (--draws and the settings only it reads).
+bool takedrawoption(int c, options& opts, std::string& message) {
+  if (c != drawsopt && opts.drawoption.empty())
+    opts.drawoption = c == seedopt          ? "--seed"
+                      : c == percentilesopt ? "--percentiles"
+                      : c == prioropt       ? "--distance-prior"
+                                            : "--subtype-error";
+  switch (c) {
+    case drawsopt:
+      return takedraws(opts, message);
+    case seedopt:
+      return takeseed(opts, message);
+    case percentilesopt:
+      return takepercentiles(opts, message);
+    case prioropt:
+      return takeprior(opts, message);
+    default:
+      return takesubtypeerror(opts, message);
+  }
+}
+
 // The message for an option given without its argument; current is the argument getopt_long
 // looked at.
 std::string missingargument(const char* current) {
@@ -260,6 +407,12 @@ bool takeoption(int c, int longindex, const char* current, char** argv, options&
       return takechemistry(opts, message);
     case onerroropt:
       return takeonerror(opts, message);
+    case drawsopt:
+    case seedopt:
+    case percentilesopt:
+    case prioropt:
+    case subtypeerroropt:
+      return takedrawoption(c, opts, message);
     case 'h':
       a.help = true;
       return true;
@@ -374,17 +527,47 @@ request checkcombination(options& opts, std::string& message) {
   return checkstarfiles(opts, message);
 }
 
+// The options of the Monte Carlo mode: its settings only with --draws, and --draws only with star
+// files or a table and an output that shows the draws (models.csv or a report).
+request checkdraws(const options& opts, std::string& message) {
+  if (!opts.drawmode()) {
+    if (opts.drawoption.empty()) return request::run;
+    message = "option '" + opts.drawoption + "' applies with --draws, and it is not given";
+    return request::usage;
+  }
+  if (opts.files.empty()) {
+    message = "option '--draws' applies to star files and tables, and none is given";
+    return request::usage;
+  }
+  const char* json = !opts.json.empty() ? "--json" : !opts.jsonl.empty() ? "--jsonl" : nullptr;
+  if (json != nullptr) {
+    message = std::string("options '--draws' and '") + json +
+              "' together: --draws writes models.csv and reports; its JSON is not written yet";
+    return request::usage;
+  }
+  if (opts.csv.empty() && opts.reportdir.empty() && opts.report.empty()) {
+    message =
+        "option '--draws' writes models.csv (--csv) and reports (--report-dir or -o), and "
+        "none is given";
+    return request::usage;
+  }
+  return request::run;
+}
+
 }  // namespace
 
 request parseoptions(int argc, char** argv, options& opts, std::string& message) {
   opts = options{};
+  opts.drawing.draws = 0;  // the Monte Carlo mode is off until --draws
   asked a;
   if (!takeoptions(argc, argv, opts, a, message)) return request::usage;
   for (int i = optind; i < argc; ++i)
     opts.files.emplace_back(argv[i]);
   if (a.help) return request::help;
   if (a.version) return request::version;
-  return checkcombination(opts, message);
+  const request r = checkcombination(opts, message);
+  if (r != request::run) return r;
+  return checkdraws(opts, message);
 }
 
 }  // namespace quelmar

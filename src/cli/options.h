@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "draws/draws.h"
+
 namespace quelmar {
 
 struct options {
@@ -23,6 +25,12 @@ struct options {
   std::vector<std::string> files;  // the star files, in order, or the one table
   bool table;                      // files is one table (FILE.csv or FILE.tsv)
   bool nowait;                     // --no-wait: refuse outputs that another run is writing
+  // The Monte Carlo mode: on with --draws (drawing.draws > 0), its settings from --draws,
+  // --seed, --percentiles and --distance-prior, and every type's subtype spread W.
+  drawsettings drawing;
+  double subtypeerror;     // --subtype-error: ±W subtypes, 0 for none
+  std::string drawoption;  // the first of --seed ... --subtype-error given ("": none)
+  bool drawmode() const { return drawing.draws > 0; }
 };
 
 // True when path names a table: by its suffix (.csv, .tsv, .fits, .fit, .fts, .vot, .xml, .ecsv,

@@ -55,7 +55,7 @@ struct tablefile {
 
 // Opens the table and reads its header into layout; 0, or the status of a table that cannot be
 // read (3), having said why.
-int opentable(const std::string& file, tablefile& table, tablelayout& layout) {
+int opentable(const std::string& file, bool draws, tablefile& table, tablelayout& layout) {
   std::string message;
   if (!opentablestream(file, table.stream, message)) {
     tell("%s", message.c_str());
@@ -81,6 +81,12 @@ int opentable(const std::string& file, tablefile& table, tablelayout& layout) {
     tell("%s:%ld: %s", file.c_str(), header.line, oneline(message).c_str());
     return 3;
   }
+  // Error columns are read only by the Monte Carlo mode; without it they are carried.
+  if (draws) message = drawcolumnsproblem(layout);
+  if (!message.empty()) {
+    tell("%s:%ld: %s", file.c_str(), header.line, oneline(message).c_str());
+    return 3;
+  }
   if (!checkcolumns(table.stream, layout, message)) {
     tell("%s", oneline(message).c_str());
     return 3;
@@ -96,6 +102,8 @@ tablesettings settingsof(const options& opts) {
   settings.csv = !opts.csv.empty();
   settings.profiles = opts.profiles;
   settings.json = !opts.json.empty() || !opts.jsonl.empty();
+  if (opts.drawmode()) settings.draws = &opts.drawing;
+  settings.subtypeerror = opts.subtypeerror;
   return settings;
 }
 
@@ -141,7 +149,8 @@ int opentablefiles(const options& opts, const tablelayout& layout, outputset& ou
       return outs.busy() ? 2 : 1;
     }
   }
-  const tableheaders headers = tablecsvheaders(layout);
+  tableheaders headers = tablecsvheaders(layout);
+  if (opts.drawmode()) adddrawheader(headers.models, opts.drawing);
   put(files.csv[0], headers.models);
   put(files.csv[1], headers.profiles);
   put(files.csv[2], headers.lightcurve);
@@ -206,7 +215,8 @@ void modelrows(const options& opts, const tablelayout& layout, tablefile& table,
   namer.dir = opts.reportdir;
   if (!opts.reportdir.empty()) {
     settings.modelledhook = [&](const run& r, rowresult& out) {
-      out.fileerror = writereportinto(outs, r, out.tag);
+      out.fileerror = out.drawn ? writedrawnreport(outs, r, out.tag, opts.drawing, out.draws)
+                                : writereportinto(outs, r, out.tag);
     };
   }
   std::vector<refusal> ignored;
@@ -290,7 +300,7 @@ int modeltablefile(const options& opts) {
   const std::string& file = opts.files[0];
   tablefile table;
   tablelayout layout;
-  int status = opentable(file, table, layout);
+  int status = opentable(file, opts.drawmode(), table, layout);
   if (status != 0) return status;
   outputset outs(nofault, !opts.nowait);
   tablefiles files;

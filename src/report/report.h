@@ -3,7 +3,10 @@
 // only reads the run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "output/output.h"
 #include "state/state.h"
@@ -33,5 +36,23 @@ int reportms(const run& r, const reportfault& fault, const char* name = defaultr
 // header names the report file name. Returns 0, or the errno of the first write that failed
 // (later writes are then skipped).
 int writereport(std::FILE* fp, const run& r, const char* name = defaultreportname);
+
+// What the Monte Carlo mode adds to a star's report, behind the model's own sections: the draws
+// made and the seed, each quantity's percentiles over the modelled draws, the shares of the
+// modelled draws that carry each flag, and the draws not modelled with their reasons.
+struct drawblock {
+  long long draws = 0;                  // draws made
+  long long modelled = 0;               // of them modelled
+  std::uint64_t seed = 0;               // the run's seed
+  std::vector<double> percentiles;      // the percentiles asked for, 0 .. 100
+  std::vector<const char*> quantities;  // each quantity's name (its models.csv column)
+  std::vector<double> values;           // values[q * P + j]: quantity q at percentiles[j]
+  std::vector<std::pair<const char*, double>> shares;          // a flag's name and share
+  std::vector<std::pair<const char*, long long>> notmodelled;  // a reason in words, its count
+};
+
+// Writes block b to fp, the stream of a report whose model sections are written. Returns 0, or
+// the errno of the first write that failed.
+int writedrawblock(std::FILE* fp, const drawblock& b);
 
 }  // namespace quelmar

@@ -41,6 +41,9 @@ struct checker {
   // already told as wrong, whose meaning is then not judged.
   std::vector<std::pair<std::string, toml::source_position>> places;
   std::vector<std::string> told;
+  // The errors written beside the star's distance and magnitude (0 where none is).
+  double distanceerror = 0;
+  double magnitudeerror = 0;
 
   void error(const toml::source_position& at, std::string message) {
     errors.push_back({file, static_cast<int>(at.line) + lineoffset, static_cast<int>(at.column),
@@ -113,6 +116,42 @@ struct checker {
     return false;
   }
 
+  // An error written beside a value: a finite number, 0 or more, in the value's unit.
+  bool uncertainty(const toml::node& node, const std::string& what, double& value) {
+    double e = 0;
+    if (!number(node, what, e)) return false;
+    if (e < 0) {
+      error(node, what + " must be 0 or more (a 1-sigma error in the value's unit)");
+      return false;
+    }
+    value = e;
+    return true;
+  }
+
+  // magnitude = { value = 0.03, error = 0.01 }: the value, and its error in magnitudes.
+  bool magnitudetable(const toml::table& t, starfields& f) {
+    const toml::node* value = nullptr;
+    bool ok = true;
+    for (auto&& [key, node] : t) {
+      if (key.str() == "value") {
+        value = &node;
+      } else if (key.str() == "error") {
+        ok = uncertainty(node, "magnitude error", magnitudeerror) && ok;
+      } else {
+        error(key.source().begin,
+              "unknown key " + quoted(key.str()) + " in the magnitude (it has value and error)");
+        ok = false;
+      }
+    }
+    if (value == nullptr) {
+      error(t, "this magnitude has no value: magnitude = { value = 0.03, error = 0.01 }");
+      return false;
+    }
+    place("magnitude", *value);
+    f.hasmagnitude = number(*value, "magnitude", f.magnitude);
+    return f.hasmagnitude && ok;
+  }
+
   bool distance(const toml::node& node, starfields& f) {
     const toml::table* t = node.as_table();
     if (t == nullptr) {
@@ -141,6 +180,10 @@ struct checker {
       const toml::node& value = *valuep;
       const std::string_view unit = key.str();
       distanceunit u = distanceunit::lightyears;
+      if (unit == "error") {
+        ok = uncertainty(value, "distance error", distanceerror) && ok;
+        continue;
+      }
       if (unit == "light-years") {
         u = distanceunit::lightyears;
       } else if (unit == "parsecs") {
@@ -170,6 +213,10 @@ struct checker {
       f.unit = u;
       place("distance", value);
     }
+    if (ok && units == 0)
+      error(node,
+            "distance has an error but no value: give one of light-years, parsecs, parallax "
+            "or au beside it");
     return ok && units == 1;
   }
 
@@ -248,6 +295,7 @@ struct checker {
       case 1:
         return distance(value, f);
       case 2:
+        if (const toml::table* t = value.as_table()) return magnitudetable(*t, f);
         f.hasmagnitude = number(value, "magnitude", f.magnitude);
         return f.hasmagnitude;
       case 3:
@@ -268,6 +316,8 @@ struct checker {
     starfields f;
     places.clear();
     told.clear();
+    distanceerror = 0;
+    magnitudeerror = 0;
     bool present[nkeys] = {};
     bool complete = true;
     for (auto&& [key, value] : t) {
@@ -317,7 +367,8 @@ struct checker {
       }
     }
     if (complete && errors.size() == errorsbefore)
-      stars.push_back({reading.in, file, static_cast<int>(t.source().begin.line) + lineoffset});
+      stars.push_back({reading.in, file, static_cast<int>(t.source().begin.line) + lineoffset, f,
+                       distanceerror, magnitudeerror});
   }
 };
 

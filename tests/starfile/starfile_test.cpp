@@ -259,6 +259,57 @@ TEST(StarFile, MistakesAreToldAtTheirLineAndColumn) {
 // Every mistake of a file is told, syntax errors included, in line order; a star whose line
 // did not parse is not told as missing that key; a good star of a file with errors is not
 // taken.
+// An error beside a distance or magnitude is kept with the star, which is described from its
+// values exactly as without the error; a mistaken error is told at its place.
+TEST(StarFile, ErrorsBesideTheirValuesAreKeptAndChecked) {
+  const starlist plain = read(starwith("{ parallax = 0.13023 }", "\"A0 V\"", "\"population I\""));
+  const starlist with =
+      read(starwith("{ parallax = 0.13023, error = 0.00036 }", "\"A0 V\"", "\"population I\""));
+  ASSERT_EQ(plain.errors.size(), 0u);
+  ASSERT_EQ(with.errors.size(), 0u);
+  ASSERT_EQ(with.stars.size(), 1u);
+  EXPECT_EQ(with.stars[0].distanceerror, 0.00036);
+  EXPECT_EQ(with.stars[0].magnitudeerror, 0.0);
+  EXPECT_EQ(plain.stars[0].distanceerror, 0.0);
+  EXPECT_EQ(with.stars[0].fields.distance, 0.13023);
+  EXPECT_EQ(with.stars[0].in.lightyears, plain.stars[0].in.lightyears);
+
+  std::string magnitude = starwith("{ au = 1 }", "\"G2 V\"", "\"population I\"");
+  magnitude.replace(magnitude.find("1.5\n"), 3, "{ value = -26.74, error = 0.02 }");
+  const starlist m = read(magnitude);
+  ASSERT_EQ(messages(m), std::vector<std::string>{});
+  EXPECT_EQ(m.stars[0].magnitudeerror, 0.02);
+  EXPECT_EQ(m.stars[0].fields.magnitude, -26.74);
+  EXPECT_EQ(m.stars[0].in.visualmag, -26.74);
+
+  const struct {
+    std::string distance, magnitude, message;
+  } cases[] = {
+      {"{ parallax = 0.13, error = -0.01 }", "1.5",
+       "s.toml:3:39: distance error must be 0 or more (a 1-sigma error in the value's unit)"},
+      {"{ parallax = 0.13, error = \"x\" }", "1.5",
+       "s.toml:3:39: distance error \"x\" is a word where a number belongs"},
+      {"{ error = 0.01 }", "1.5",
+       "s.toml:3:12: distance has an error but no value: give one of light-years, parsecs, "
+       "parallax or au beside it"},
+      {"{ au = 1 }", "{ value = 1.5, error = -1 }",
+       "s.toml:4:36: magnitude error must be 0 or more (a 1-sigma error in the value's unit)"},
+      {"{ au = 1 }", "{ error = 0.1 }",
+       "s.toml:4:13: this magnitude has no value: magnitude = { value = 0.03, error = 0.01 }"},
+      {"{ au = 1 }", "{ value = 1.5, sigma = 0.1 }",
+       "s.toml:4:28: unknown key 'sigma' in the magnitude (it has value and error)"},
+      {"{ au = 1 }", "{ value = eleven }",
+       "s.toml:4:23: 'eleven' is a word where a number belongs"},
+  };
+  for (const auto& c : cases) {
+    std::string text = starwith(c.distance, "\"G2 V\"", "\"population I\"");
+    text.replace(text.find("magnitude = 1.5"), 15, "magnitude = " + c.magnitude);
+    const starlist list = read(text);
+    EXPECT_EQ(list.stars.size(), 0u) << text;
+    EXPECT_EQ(messages(list), std::vector<std::string>{c.message}) << text;
+  }
+}
+
 TEST(StarFile, EveryMistakeOfAFileIsTold) {
   const std::string text =
       "[[star]]\n"
