@@ -27,4 +27,5 @@ PYBIND11_MODULE(_engine, m) {
   m.def("modeltable", &modeltablecolumns, py::arg("names"), py::arg("columns"),
         py::arg("structure"), py::arg("chemistry"), py::arg("threads"), py::arg("firstline"));
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));
+  m.def("istablecontent", &quelmar::istablecontent, py::arg("path"));
 }

@@ -2,6 +2,7 @@
 // table in memory or read from a CSV or TSV file by the command line's own table reader.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -113,6 +114,79 @@ std::size_t mostrecords(const std::string& bytes) {
   return ends + 1;
 }
 
+// The column name that says a distance's unit by itself, as the table reader reads it.
+const char* unitcolumn(distanceunit unit) {
+  switch (unit) {
+    case distanceunit::lightyears:
+      return "distance_ly";
+    case distanceunit::parsecs:
+      return "distance_pc";
+    case distanceunit::parallax:
+      return "parallax_arcsec";
+    case distanceunit::parallaxmas:
+      return "parallax_mas";
+    case distanceunit::au:
+      break;
+  }
+  return "distance_au";
+}
+
+void appendcell(std::string& out, const std::string& cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    out += cell;
+    return;
+  }
+  out += '"';
+  for (const char ch : cell) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+}
+
+void appendrecord(std::string& out, const std::vector<std::string>& cells) {
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0) out += ',';
+    appendcell(out, cells[c]);
+  }
+  out += '\n';
+}
+
+// A table of another format than plain CSV or TSV (FITS, VOTable, ECSV, gzip), opened in s,
+// read whole through the table reader into CSV text: its header (the distance column named for
+// the unit the reader found it in) and its rows as the reader gives them, units converted. False
+// with the reader's one line in message.
+bool recordsascsv(const std::string& path, tablestream& s, std::string& bytes,
+                  std::string& message) {
+  const auto at = [&](long line, const std::string& why) {
+    message = path + ":" + std::to_string(line) + ": " + why;
+    return false;
+  };
+  tablerecord record;
+  if (!readrecord(s, record)) {
+    if (!s.fault.empty()) return at(s.faultline, s.fault);
+    message = path + ": the table is empty: it needs a header row";
+    return false;
+  }
+  tablelayout layout;
+  std::string why;
+  if (!readheader(record.cells, layout, why)) return at(record.line, why);
+  if (!checkcolumns(s, layout, message)) return false;
+  std::vector<std::string> names = record.cells;
+  names[static_cast<std::size_t>(layout.distance)] = unitcolumn(layout.unit);
+  appendrecord(bytes, names);
+  while (readrecord(s, record)) {
+    if (!record.problem.empty()) return at(record.line, record.problem);
+    appendrecord(bytes, record.cells);
+  }
+  if (!s.fault.empty()) return at(s.faultline, s.fault);
+  if (s.error != 0) {
+    message = path + ": cannot be read: " + std::strerror(s.error);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 tablelayout layoutof(const std::vector<std::string>& names) {
@@ -217,24 +291,35 @@ py::dict modeltablecolumns(const py::list& names, const py::list& given, double 
 // then read by the table reader as the rows are claimed, as the command line reads them.
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
                        int threads) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) oserror(errno, path);
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closein(in, std::fclose);
+  // The format by the file's content, as the command line tells it: a plain CSV or TSV file is
+  // read as it stands, any other through the table reader into the same CSV text.
+  tablestream opened;
+  std::string message;
+  if (!opentablestream(path, opened, message)) {
+    if (errno == ENOENT || errno == EACCES || errno == EISDIR) oserror(errno, path);
+    throw py::value_error(message);
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closein(opened.fp, std::fclose);
   std::string bytes;
   int error = 0;
   std::size_t most = 0;
+  bool read = true;
   {
     py::gil_scoped_release free;
-    error = readwhole(in, bytes);
+    if (opened.reader == nullptr)
+      error = readwhole(opened.fp, bytes);
+    else
+      read = recordsascsv(path, opened, bytes, message);
     most = mostrecords(bytes);
   }
+  if (!read) throw py::value_error(message);
   if (error != 0) oserror(error, path);
   std::FILE* memory = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
   if (!bytes.empty() && memory == nullptr) oserror(errno, path);
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closememory(memory, std::fclose);
   tablestream stream;
   stream.fp = memory;
-  stream.format = tableformatof(path);
+  stream.format = opened.reader == nullptr ? opened.format : tableformat::csv;
   tablerecord header;
   if (memory == nullptr || !readrecord(stream, header)) {
     if (!stream.fault.empty())

@@ -3,6 +3,7 @@
 import errno
 import os
 import pathlib
+import re
 
 import numpy as np
 import pandas as pd
@@ -91,9 +92,27 @@ def _check_number_columns(frame, numbers):
                             "it takes numbers, or their texts")
 
 
+# The names of the table files the engine reads, as the command line knows them (and .txt).
+_TABLE_SUFFIXES = (".csv", ".tsv", ".txt", ".fits", ".fit", ".fts", ".vot", ".xml", ".ecsv")
+
+
 def _is_text_table(table):
-    return isinstance(table, (str, os.PathLike)) and \
-        pathlib.Path(os.fspath(table)).suffix.lower() in (".csv", ".tsv", ".txt")
+    """A table file, read by the engine's own table reader whatever its format (CSV, TSV, FITS,
+    VOTable, ECSV, gzip of any of them), as the command line reads it: known by its name's
+    suffix (after a FITS file's [N] and a .gz) or by its content. A directory, or a file that is
+    neither, is refused in one line."""
+    if not isinstance(table, (str, os.PathLike)):
+        return False
+    path = os.fspath(table)
+    if os.path.isdir(path):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
+    name = re.sub(r"\[[0-9]+\]$", "", path).lower()
+    if name.endswith(".gz"):
+        name = name[:-3]
+    if name.endswith(_TABLE_SUFFIXES) or _engine.istablecontent(path):
+        return True
+    raise ValueError(f"{path}: not a table model_table reads: CSV or TSV (by the name's .csv, "
+                     ".tsv or .txt), FITS, VOTable or ECSV, or any of them gzipped")
 
 
 def _read_path(path):

@@ -3,6 +3,7 @@ table; refused rows keep their place with the command line's reason; any input f
 of threads."""
 
 import csv
+import gzip
 import threading
 import time
 
@@ -285,10 +286,17 @@ def test_fits_votable_and_astropy_tables(tmp_path):
     results = reference.columns[reference.columns.get_loc("model"):]
     table = table_mod.Table.from_pandas(frame)
     forms = [table]
-    for suffix, fmt in ((".fits", "fits"), (".xml", "votable")):
+    for suffix, fmt in ((".fits", "fits"), (".xml", "votable"), (".ecsv", "ascii.ecsv")):
         path = tmp_path / f"stars{suffix}"
         table.write(path, format=fmt)
         forms.append(path)
+    # Gzipped, and read by its content where its name says nothing: the engine's reader, as the
+    # command line's.
+    gzipped = tmp_path / "stars.csv.gz"
+    gzipped.write_bytes(gzip.compress(frame.to_csv(index=False).encode()))
+    unnamed = tmp_path / "stars.data"
+    unnamed.write_bytes((tmp_path / "stars.fits").read_bytes())
+    forms += [gzipped, unnamed]
     for form in forms:
         ours = quelmar.model_table(form)
         pd.testing.assert_frame_equal(ours[results].reset_index(drop=True),
@@ -378,8 +386,7 @@ def _not_utf8_form(form, tmp_path):
     return path
 
 
-@pytest.mark.parametrize("form", ["file", "bytes cells", "surrogate escapes", "astropy table",
-                                  "fits file"])
+@pytest.mark.parametrize("form", ["file", "bytes cells", "surrogate escapes", "astropy table"])
 def test_a_cell_that_is_not_utf8_refuses_only_its_row_as_on_the_command_line(tmp_path, form):
     """The command line refuses a row whose name, type or number is not UTF-8, and carries such
     a cell of another column through; model_table refuses the same rows with the same reasons,
@@ -469,7 +476,7 @@ def test_a_column_where_a_number_belongs_refuses_values_that_are_no_numbers(monk
      "[Errno 21] Is a directory: '{dir}'"),
     (lambda t: quelmar.model_table(t.parent / "stars.dat"), ValueError,
      "{dir}/stars.dat: not a table model_table reads: CSV or TSV (by the name's .csv, .tsv or "
-     ".txt), FITS or VOTable"),
+     ".txt), FITS, VOTable or ECSV, or any of them gzipped"),
 ], ids=["threads huge", "threads negative", "threads 0", "threads float", "threads text",
         "threads bool", "threads 5000 digits", "star file threads", "structure bool",
         "chemistry dict", "directory", "unknown format"])
@@ -485,3 +492,15 @@ def test_bad_arguments_are_refused_in_one_plain_line(tmp_path, call, error, mess
             message[3:]
     assert text == message.format(dir=tmp_path)
     assert type(raised.value) is error
+
+
+def test_a_fits_file_is_read_by_the_command_lines_reader(tmp_path):
+    """A FITS file goes through the engine's table reader, as on the command line: a FITS table
+    whose numbers are held as text is refused with the command line's words, not read leniently
+    as astropy would."""
+    path = _not_utf8_form("fits file", tmp_path)
+    done = run_cli(["--csv", "out", str(path)], tmp_path)
+    assert done.returncode == 3
+    with pytest.raises(ValueError) as raised:
+        quelmar.model_table(path)
+    assert done.stderr.decode("utf-8", "surrogateescape") == "quelmar: " + str(raised.value) + "\n"
