@@ -314,7 +314,12 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   if (settings.json) {
     const typereading type = {out.typegiven, reading.type.letter, reading.type.subtype,
                               reading.type.classname, reading.type.note};
-    appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type);
+    if (drawn) {
+      const uncertaintyjson u = uncertaintyof(*settings.draws, out.draws);
+      appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type, &u);
+    } else {
+      appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type);
+    }
   }
   if (settings.modelledhook) settings.modelledhook(r, out);
 }

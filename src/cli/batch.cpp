@@ -115,7 +115,9 @@ void modelone(const workplan& plan, std::size_t i, workerspace& space, starresul
                         ? writedrawnreport(*plan.outs, r, target, *plan.draws, drawn)
                         : writereportinto(*plan.outs, r, target);
   }
-  if (plan.json) res.json = modelsjson(r);
+  if (plan.json)
+    res.json =
+        plan.draws != nullptr ? modeljson(r, 0, uncertaintyof(*plan.draws, drawn)) : modelsjson(r);
   // The first star's tables carry the header lines; the others' are their rows alone.
   if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
   if (plan.csv && plan.draws != nullptr) adddrawcolumns(res.csv.models, i == 0, *plan.draws, drawn);

@@ -539,16 +539,11 @@ request checkdraws(const options& opts, std::string& message) {
     message = "option '--draws' applies to star files and tables, and none is given";
     return request::usage;
   }
-  const char* json = !opts.json.empty() ? "--json" : !opts.jsonl.empty() ? "--jsonl" : nullptr;
-  if (json != nullptr) {
-    message = std::string("options '--draws' and '") + json +
-              "' together: --draws writes models.csv and reports; its JSON is not written yet";
-    return request::usage;
-  }
-  if (opts.csv.empty() && opts.reportdir.empty() && opts.report.empty()) {
+  if (opts.csv.empty() && opts.reportdir.empty() && opts.report.empty() && opts.json.empty() &&
+      opts.jsonl.empty()) {
     message =
-        "option '--draws' writes models.csv (--csv) and reports (--report-dir or -o), and "
-        "none is given";
+        "option '--draws' writes models.csv (--csv), reports (--report-dir or -o) and JSON "
+        "(--json, --jsonl), and none is given";
     return request::usage;
   }
   return request::run;

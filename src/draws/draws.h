@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "describe/describe.h"
+#include "export/export.h"
 #include "state/state.h"
 
 namespace quelmar {
@@ -249,5 +250,9 @@ struct drawnstar {
 // do not depend on threads.
 std::size_t drawstars(const std::function<bool(drawinput&)>& next, const drawsettings& s,
                       unsigned threads, const std::function<bool(const drawnstar&)>& take);
+
+// The summary d of a star's draws under settings s as its JSON's "uncertainty" member holds it:
+// the quantities and shares under their models.csv names, the draws not modelled by reason.
+uncertaintyjson uncertaintyof(const drawsettings& s, const drawsummary& d);
 
 }  // namespace quelmar

@@ -92,4 +92,20 @@ bool drawflagvalue(int f, const model& m) {
   return flags[f].of(m);
 }
 
+uncertaintyjson uncertaintyof(const drawsettings& s, const drawsummary& d) {
+  uncertaintyjson u;
+  u.draws = d.draws;
+  u.modelled = d.modelled;
+  u.seed = s.seed;
+  u.percentiles = s.percentiles;
+  for (int q = 0; q < drawquantitycount; ++q)
+    u.quantities.emplace_back(drawquantityat(q).name);
+  u.values = d.percentiles;
+  for (int f = 0; f < drawflagcount; ++f)
+    u.shares.emplace_back(drawflagname(f), d.shares[f]);
+  for (int k = 1; k < drawreasoncount; ++k)
+    u.notmodelled.emplace_back(drawreasonname(static_cast<drawreason>(k)), d.notmodelled[k]);
+  return u;
+}
+
 }  // namespace quelmar

@@ -2,6 +2,7 @@
 #include "export/export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_set>
 
 #include "export/fields.h"
@@ -103,7 +104,51 @@ void columns(jsonsink& sink, const std::vector<std::string>& keys,
   sink.endobject();
 }
 
+// A percentile's key: "p" and its shortest text ("p16", "p2.5").
+std::string percentilekey(double p) {
+  char buf[40];
+  const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, p);
+  return "p" + std::string(buf, end.ptr);
+}
+
+void uncertainty(jsonsink& sink, const uncertaintyjson& u) {
+  sink.beginobject("uncertainty");
+  sink.integer("draws", u.draws);
+  sink.integer("draws_modelled", u.modelled);
+  const std::string seed = std::to_string(u.seed);
+  sink.text("seed", seed.data(), seed.size());
+  sink.beginobject("draws_not_modelled");
+  for (const auto& [reason, count] : u.notmodelled)
+    sink.integer(reason.c_str(), count);
+  sink.endobject();
+  sink.beginobject("quantities");
+  const std::size_t n = u.percentiles.size();
+  for (std::size_t q = 0; q < u.quantities.size(); ++q) {
+    sink.beginobject(u.quantities[q].c_str());
+    for (std::size_t j = 0; j < n; ++j)
+      sink.number(percentilekey(u.percentiles[j]).c_str(), u.values[q * n + j]);
+    sink.endobject();
+  }
+  sink.endobject();
+  sink.beginobject("shares");
+  for (const auto& [name, share] : u.shares)
+    sink.number(name.c_str(), share);
+  sink.endobject();
+  sink.endobject();
+}
+
 }  // namespace
+
+std::string modeljson(const run& r, int index, const uncertaintyjson& u) {
+  std::string out;
+  jsonsink sink(out);
+  sink.open();
+  writemodel(sink, index, r.models[index]);
+  uncertainty(sink, u);
+  sink.close();
+  sink.finish();
+  return out;
+}
 
 std::string modeljson(const run& r, int index) {
   std::string out;
@@ -117,7 +162,8 @@ std::string modeljson(const run& r, int index) {
 
 void appendcataloguejson(std::string& out, const run& r, int index, long line,
                          const std::vector<std::string>& keys,
-                         const std::vector<std::string>& cells, const typereading& type) {
+                         const std::vector<std::string>& cells, const typereading& type,
+                         const uncertaintyjson* u) {
   jsonsink sink(out);
   sink.open();
   writemodel(sink, index, r.models[index]);
@@ -132,6 +178,7 @@ void appendcataloguejson(std::string& out, const run& r, int index, long line,
   text(sink, "note", type.note);
   sink.endobject();
   sink.endobject();
+  if (u != nullptr) uncertainty(sink, *u);
   sink.close();
   sink.finish();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/state.h"
@@ -26,6 +27,26 @@ std::string runjson(const run& r);
 // array holds for it, with the same members and values.
 std::string modeljson(const run& r, int index);
 
+// What the Monte Carlo mode found of a star, for the "uncertainty" member of its JSON object:
+//   "uncertainty": {"draws": N, "draws_modelled": M, "seed": "S",
+//                   "draws_not_modelled": {REASON: count, ...},
+//                   "quantities": {NAME: {"pP": value, ...}, ...}, "shares": {NAME: share, ...}}
+// (the seed as its decimal digits, a string, since it may pass what a JSON number holds
+// exactly; a value that is not finite, as for a star of which no draw was modelled, null).
+struct uncertaintyjson {
+  long long draws = 0;                  // draws made
+  long long modelled = 0;               // of them modelled
+  unsigned long long seed = 0;          // the run's seed
+  std::vector<double> percentiles;      // the percentiles asked for, 0 .. 100
+  std::vector<std::string> quantities;  // each quantity's name (its models.csv column)
+  std::vector<double> values;           // values[q * P + j]: quantity q at percentiles[j]
+  std::vector<std::pair<std::string, double>> shares;          // a flag's name and share
+  std::vector<std::pair<std::string, long long>> notmodelled;  // a reason's name and count
+};
+
+// modeljson(r, index) with the member "uncertainty" of u at its end.
+std::string modeljson(const run& r, int index, const uncertaintyjson& u);
+
 // How a catalogue row's spectral type was read (the table reader's mktype, as plain values).
 struct typereading {
   std::string_view given;      // the type cell as the table gives it
@@ -42,9 +63,11 @@ struct typereading {
 // keys are the carried columns' distinct keys (carriedkeys); a cell that is not UTF-8 is written
 // in "columns" with U+FFFD for each sequence that is not, as JSON text must be, and again under
 // "not_utf8" with those bytes as \xHH (and a backslash as \\), so that no byte of it is lost.
+// With u, the member "uncertainty" of u follows "catalogue".
 void appendcataloguejson(std::string& out, const run& r, int index, long line,
                          const std::vector<std::string>& keys,
-                         const std::vector<std::string>& cells, const typereading& type);
+                         const std::vector<std::string>& cells, const typereading& type,
+                         const uncertaintyjson* u = nullptr);
 
 // The JSON keys of a table's carried columns, one a column, all distinct: a column's name as the
 // table gives it; a column whose name is empty or blank is "column_N" (N its place in the table,

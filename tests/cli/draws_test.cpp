@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,52 @@ TEST(DrawMode, TheSameStarGivesTheSameBytesOnAnyThreadsAndFromEitherFace) {
   }
 }
 
+// The JSON of every model carries the summary in its "uncertainty" member: the percentiles are
+// the doubles of models.csv's cells, the same from a table's JSON Lines, its JSON document and a
+// star file's JSON, on any number of threads.
+TEST(DrawMode, TheJsonCarriesTheSummaryOfModelsCsv) {
+  Scratch s;
+  s.write("t.csv", table(false));
+  s.write("s.toml", starfile(false));
+  ASSERT_EQ(s.run("t.csv --draws 200 -j 1 --csv c --jsonl c/t.jsonl --json c/t.json").status, 0);
+  ASSERT_EQ(s.run("t.csv --draws 200 -j 4 --jsonl j4.jsonl").status, 0);
+  ASSERT_EQ(s.run("s.toml --draws 200 --json s.json").status, 0);
+  EXPECT_EQ(slurp(s.path("j4.jsonl")), slurp(s.path("c/t.jsonl")));
+  const Csv models = readcsv(s.path("c/models.csv"));
+  const std::string lines = slurp(s.path("c/t.jsonl"));
+  std::vector<nlohmann::json> rows;
+  for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+    rows.push_back(nlohmann::json::parse(lines.substr(at, end - at)));
+  const nlohmann::json document = nlohmann::json::parse(slurp(s.path("c/t.json")));
+  const nlohmann::json stars = nlohmann::json::parse(slurp(s.path("s.json")));
+  ASSERT_EQ(rows.size(), models.rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(models.rows[i].at("name"));
+    const nlohmann::json& u = rows[i].at("uncertainty");
+    EXPECT_EQ(u.at("draws"), 200);
+    // The documented default seed, 0x5155454C4D4152, in decimal digits.
+    EXPECT_EQ(u.at("seed"), "22893229234798930");
+    EXPECT_EQ(u.at("draws_modelled").get<long long>() +
+                  u.at("draws_not_modelled").at("parallax").get<long long>() +
+                  u.at("draws_not_modelled").at("distance").get<long long>() +
+                  u.at("draws_not_modelled").at("subtype").get<long long>() +
+                  u.at("draws_not_modelled").at("refused").get<long long>(),
+              200);
+    for (const char* q : quantities) {
+      for (const char* p : {"16", "50", "84"}) {
+        const std::string cell = models.rows[i].at(std::string(q) + "_p" + p);
+        EXPECT_EQ(u.at("quantities").at(q).at(std::string("p") + p).get<double>(),
+                  std::strtod(cell.c_str(), nullptr))
+            << q << " p" << p;
+      }
+    }
+    EXPECT_EQ(u.at("shares").at("share_supernova_progenitor").get<double>(),
+              std::strtod(models.rows[i].at("share_supernova_progenitor").c_str(), nullptr));
+    EXPECT_EQ(document.at("models").at(i).at("uncertainty"), u);
+    EXPECT_EQ(stars.at("models").at(i).at("uncertainty"), u);
+  }
+}
+
 TEST(DrawMode, TheReportGainsOneBlockBehindTheModelsOwn) {
   Scratch s;
   s.write("s.toml", starfile(true));
@@ -362,17 +409,9 @@ TEST(DrawMode, MistakesInTheOptionsAreOneLineAndWriteNothing) {
        "option '--subtype-error' needs a number of subtypes from 0 to 10, not '-1'"},
       {"--seed 5", "option '--seed' applies with --draws, and it is not given"},
       {"--subtype-error 1", "option '--subtype-error' applies with --draws, and it is not given"},
-      {"--draws 10 --json out/j.json",
-       "options '--draws' and '--json' together: --draws writes models.csv and reports; its JSON "
-       "is not written yet"},
-      {"--draws 10 --jsonl out/j.jsonl",
-       "options '--draws' and '--jsonl' together: --draws writes models.csv and reports; its JSON "
-       "is not written yet"},
   };
   for (const auto& c : cases) {
     for (const char* file : {"t.csv", "s.toml"}) {
-      // --jsonl is a table's alone, and refused as such for star files.
-      if (std::string(c.args).find("jsonl") != std::string::npos && file[0] == 's') continue;
       const Outcome o = s.run(std::string(file) + " --csv out " + c.args);
       EXPECT_EQ(o.status, 2) << c.args;
       EXPECT_EQ(o.err.substr(0, o.err.find('\n')), std::string("quelmar: ") + c.message)
@@ -383,8 +422,8 @@ TEST(DrawMode, MistakesInTheOptionsAreOneLineAndWriteNothing) {
   const Outcome verbose = s.run("s.toml -v --draws 10");
   EXPECT_EQ(verbose.status, 2);
   EXPECT_EQ(verbose.err.substr(0, verbose.err.find('\n')),
-            "quelmar: option '--draws' writes models.csv (--csv) and reports (--report-dir or -o), "
-            "and none is given");
+            "quelmar: option '--draws' writes models.csv (--csv), reports (--report-dir or -o) and "
+            "JSON (--json, --jsonl), and none is given");
 }
 
 TEST(DrawMode, BadErrorCellsRefuseTheirRowOnlyInTheMode) {
