@@ -94,17 +94,20 @@ struct outputcolumns {
   std::vector<int> kinds;          // per column: its columnkind (a carried one: kindtext)
   std::size_t lead = 0;            // the columns before the model's own: line, carried, type
   std::size_t name = 0;            // the model's name column
+  std::size_t draws = 0;           // the Monte Carlo mode's first column (0: none)
 };
 
-// The layout of a table whose header is names, or ValueError with the command line's words.
-tablelayout layoutof(const std::vector<std::string>& names);
+// The layout of a table whose header is names, or ValueError with the command line's words (in
+// the Monte Carlo mode, draws, also those of error columns it cannot read).
+tablelayout layoutof(const std::vector<std::string>& names, bool draws);
 
-// The output columns of a table with this layout (its header is layout.header).
-outputcolumns outputcolumnsof(const tablelayout& layout);
+// The output columns of a table with this layout (its header is layout.header), and with draws
+// the Monte Carlo mode's columns behind the model's own, as models.csv has them.
+outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* draws);
 
-// tablelayout(names) -> (output column names, their sources, their kinds, and the (column,
+// tablelayout(names, draws) -> (output column names, their sources, their kinds, and the (column,
 // field) of each input column where a number belongs: "distance", "magnitude", "structure").
-py::tuple tablecolumns(const py::list& names);
+py::tuple tablecolumns(const py::list& names, const py::object& draws);
 
 // A table's rows as the modelling takes them: from a table in memory, per column its text
 // cells, or the values of a float64 or int64 column whose texts are formed as each row is
@@ -124,6 +127,9 @@ struct tablecall {
   double structure = 3;
   std::string chemistry;
   int threads = 0;
+  bool drawing = false;  // the Monte Carlo mode: every modelled row drawn under draws
+  drawsettings draws;    //   (drawsettingsof's)
+  double subtypeerror = 0;
 };
 
 // Models every row of input (a table whose header is names) and returns the output columns as
@@ -134,16 +140,18 @@ struct tablecall {
 py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
                      const tablecall& call);
 
-// modeltable(names, columns, structure, chemistry, threads, firstline) -> modelinputs' dict,
+// modeltable(names, columns, structure, chemistry, threads, firstline, draws) -> modelinputs'
+// dict (draws as drawsettingsof takes them),
 // for a table in memory (each column a list of str and bytes cells, or a float64 or int64
 // array) whose first row stands on line firstline (one part of a larger table: its own lines).
 py::dict modeltablecolumns(const py::list& names, const py::list& given, double structure,
-                           const std::string& chemistry, int threads, long firstline);
+                           const std::string& chemistry, int threads, long firstline,
+                           const py::object& draws);
 
-// modeltablefile(path, structure, chemistry, threads) -> modelinputs' dict and the header's
+// modeltablefile(path, structure, chemistry, threads, draws) -> modelinputs' dict and the header's
 // "names"; a carried column's cells are the file's texts, an object array in "columns".
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
-                       int threads);
+                       int threads, const py::object& draws);
 
 // A list of Python strings of texts (bytes that are not UTF-8 kept as surrogate escapes).
 py::list textlist(const std::vector<std::string>& texts);
@@ -161,6 +169,28 @@ std::vector<std::vector<std::size_t>> firstsames(
 // holds. Gives the lock its turns as it goes.
 py::array textarray(const std::vector<std::string>& texts, const std::vector<std::size_t>& first,
                     lockturns& turns);
+
+// ---- The Monte Carlo mode (draws.cpp)
+
+// The draw settings of a call (None: no draws; else a dict of "draws", "seed", "percentiles",
+// "prior" as --distance-prior's text, "subtype_error", each None for its default) into s and
+// the subtype spread W; false for None. ValueError with the engine's words for settings it
+// cannot draw under (drawsettingsproblem), a W outside 0 .. 10 or a percentile named twice.
+bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerror);
+
+// drawone(fields, distance error, magnitude error, settings) -> dict: "refusals" [(field,
+// message), ...] of a star refused as given (and nothing else); else per draw its values
+// ("distance" in "distance_column"'s unit, "magnitude", "subtype", "class_code"), "reason" (an
+// index into "reason_names"), the headline "quantities" and "flags" (NaN and false for a draw
+// not modelled) under "quantity_names" and "flag_names", and the summary every face gives:
+// "percentiles" (quantity by percentile, columns "percentile_names"), "shares", "draws",
+// "draws_not_modelled" and "draws_not_modelled_by_reason" (parallax, distance, subtype,
+// refused). ValueError with drawinputproblem's words for an error that cannot be drawn.
+py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
+                 const py::object& spec);
+
+// The table column name that says a distance's unit by itself (distance_ly, parallax_mas, ...).
+const char* unitcolumn(distanceunit unit);
 
 // ---- Numbers (numbers.cpp)
 

@@ -238,6 +238,27 @@ void putleading(outputstore& s, std::size_t i, const rowresult& result) {
   puttext(s, type + 4, i, note);
 }
 
+// The Monte Carlo mode's cells of row i, under models.csv's columns in their order (as
+// appenddrawcsvcells writes them): the percentiles, the shares, the draws made, not modelled, and
+// not modelled by reason; a row that was not drawn (refused) has them all missing.
+void putdraws(outputstore& s, std::size_t i, const rowresult& result) {
+  std::size_t k = s.columns.draws;
+  if (!result.drawn) {
+    for (; k < s.columns.names.size(); ++k)
+      putmissing(s, k, i);
+    return;
+  }
+  const drawsummary& d = result.draws;
+  for (double v : d.percentiles)
+    putnumber(s, k++, i, v);
+  for (double share : d.shares)
+    putnumber(s, k++, i, share);
+  putnumber(s, k++, i, static_cast<double>(d.draws));
+  putnumber(s, k++, i, static_cast<double>(d.draws - d.modelled));
+  for (int r = 1; r < drawreasoncount; ++r)
+    putnumber(s, k++, i, static_cast<double>(d.notmodelled[r]));
+}
+
 // Row i's result: a modelled row's model columns from the cells of its computed run r, a refused
 // row's missing; a file's carried cells as the row gives them; the name as the row was modelled
 // or refused under, not its CSV text.
@@ -252,13 +273,15 @@ void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& resu
       s.texts[1 + c][i] = result.carried[c];
   cells.cells.clear();
   if (result.modelled) modelcellsof(*r, 0, cells);
-  for (std::size_t k = s.columns.lead; k < s.columns.names.size(); ++k) {
+  const std::size_t end = s.columns.draws > 0 ? s.columns.draws : s.columns.names.size();
+  for (std::size_t k = s.columns.lead; k < end; ++k) {
     const std::size_t m = k - s.columns.lead;
     if (m < cells.cells.size())
       putcell(s, k, i, cells.cells[m], cells.texts);
     else
       putmissing(s, k, i);
   }
+  if (s.columns.draws > 0) putdraws(s, i, result);
   puttext(s, s.columns.name, i, result.name);
 }
 
@@ -310,6 +333,8 @@ std::size_t modelrows(const tablelayout& layout, const inputcolumns& input, cons
   settings.structure = call.structure;
   settings.chemistry = call.chemistry;
   settings.csv = false;  // the model columns come as values, not as models.csv text
+  if (call.drawing) settings.draws = &call.draws;
+  settings.subtypeerror = call.subtypeerror;
   settings.modelledhook = [&](const run& r, rowresult& out) {
     thread_local modelcells cells;
     storerow(s, rowof(input, out), &r, out, cells);
@@ -385,8 +410,8 @@ py::list columnsof(outputstore& s, const std::vector<std::vector<std::size_t>>& 
 
 py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
                      const tablecall& call) {
-  const tablelayout layout = layoutof(names);
-  const outputcolumns columns = outputcolumnsof(layout);
+  const tablelayout layout = layoutof(names, call.drawing);
+  const outputcolumns columns = outputcolumnsof(layout, call.drawing ? &call.draws : nullptr);
   outputstore s(columns, input.n, input.stream != nullptr);
   std::size_t rows = 0;
   {

@@ -114,23 +114,6 @@ std::size_t mostrecords(const std::string& bytes) {
   return ends + 1;
 }
 
-// The column name that says a distance's unit by itself, as the table reader reads it.
-const char* unitcolumn(distanceunit unit) {
-  switch (unit) {
-    case distanceunit::lightyears:
-      return "distance_ly";
-    case distanceunit::parsecs:
-      return "distance_pc";
-    case distanceunit::parallax:
-      return "parallax_arcsec";
-    case distanceunit::parallaxmas:
-      return "parallax_mas";
-    case distanceunit::au:
-      break;
-  }
-  return "distance_au";
-}
-
 void appendcell(std::string& out, const std::string& cell) {
   if (cell.find_first_of(",\"\r\n") == std::string::npos) {
     out += cell;
@@ -189,16 +172,36 @@ bool recordsascsv(const std::string& path, tablestream& s, std::string& bytes,
 
 }  // namespace
 
-tablelayout layoutof(const std::vector<std::string>& names) {
+tablelayout layoutof(const std::vector<std::string>& names, bool draws) {
   tablelayout layout;
   std::string message;
   if (!readheader(names, layout, message)) throw py::value_error(message);
+  // Error columns are read only by the Monte Carlo mode; without it they are carried.
+  if (draws) message = drawcolumnsproblem(layout);
+  if (!message.empty()) throw py::value_error(message);
   return layout;
+}
+
+// The column name that says a distance's unit by itself, as the table reader reads it.
+const char* unitcolumn(distanceunit unit) {
+  switch (unit) {
+    case distanceunit::lightyears:
+      return "distance_ly";
+    case distanceunit::parsecs:
+      return "distance_pc";
+    case distanceunit::parallax:
+      return "parallax_arcsec";
+    case distanceunit::parallaxmas:
+      return "parallax_mas";
+    case distanceunit::au:
+      break;
+  }
+  return "distance_au";
 }
 
 // The header of a layout without carried columns names the leading and the model's columns,
 // none of them quoted; the carried columns go in behind the row's line under their own names.
-outputcolumns outputcolumnsof(const tablelayout& layout) {
+outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* draws) {
   tablelayout plain;
   const std::vector<std::string> names = plainnames(tablecsvheaders(plain).models);
   const std::vector<int> kinds = modelkinds();
@@ -229,13 +232,28 @@ outputcolumns outputcolumnsof(const tablelayout& layout) {
     out.sources.push_back(-1);
   }
   if (out.name == 0) throw std::logic_error("models.csv names no star");
+  if (draws != nullptr) {
+    // The percentiles and shares are numbers, the counts behind them whole numbers.
+    const std::vector<std::string> drawn = plainnames(drawcsvheader(*draws));
+    const std::size_t numbers =
+        static_cast<std::size_t>(drawquantitycount) * draws->percentiles.size() + drawflagcount;
+    out.draws = out.names.size();
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      out.names.push_back(drawn[k]);
+      out.kinds.push_back(k < numbers ? kindfloat : kindint);
+      out.sources.push_back(-1);
+    }
+  }
   return out;
 }
 
-py::tuple tablecolumns(const py::list& names) {
+py::tuple tablecolumns(const py::list& names, const py::object& draws) {
   lockturns turns;
-  const tablelayout layout = layoutof(textsof(names, "a column name", turns));
-  const outputcolumns columns = outputcolumnsof(layout);
+  drawsettings settings;
+  double subtypeerror = 0;
+  const bool drawing = drawsettingsof(draws, settings, subtypeerror);
+  const tablelayout layout = layoutof(textsof(names, "a column name", turns), drawing);
+  const outputcolumns columns = outputcolumnsof(layout, drawing ? &settings : nullptr);
   py::list numbers;
   const std::pair<int, const char*> fields[] = {{layout.distance, "distance"},
                                                 {layout.magnitude, "magnitude"},
@@ -246,8 +264,14 @@ py::tuple tablecolumns(const py::list& names) {
 }
 
 py::dict modeltablecolumns(const py::list& names, const py::list& given, double structure,
-                           const std::string& chemistry, int threads, long firstline) {
+                           const std::string& chemistry, int threads, long firstline,
+                           const py::object& draws) {
   if (given.size() != names.size()) throw py::value_error("one column of cells per column name");
+  tablecall call;
+  call.structure = structure;
+  call.chemistry = chemistry;
+  call.threads = threads;
+  call.drawing = drawsettingsof(draws, call.draws, call.subtypeerror);
   lockturns turns;
   inputcolumns input;
   input.firstline = firstline;
@@ -277,8 +301,7 @@ py::dict modeltablecolumns(const py::list& names, const py::list& given, double 
     if (c == 0) input.n = size;
     if (size != input.n) throw py::value_error("every column holds as many cells");
   }
-  py::dict d = modelinputs(textsof(names, "a column name", turns), input,
-                           tablecall{structure, chemistry, threads});
+  py::dict d = modelinputs(textsof(names, "a column name", turns), input, call);
   {
     // The cells' texts are freed without the lock: a large table's take a while.
     py::gil_scoped_release free;
@@ -290,7 +313,12 @@ py::dict modeltablecolumns(const py::list& names, const py::list& given, double 
 // A CSV or TSV file (by its name, as the command line tells them) read into memory, its records
 // then read by the table reader as the rows are claimed, as the command line reads them.
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
-                       int threads) {
+                       int threads, const py::object& draws) {
+  tablecall call;
+  call.structure = structure;
+  call.chemistry = chemistry;
+  call.threads = threads;
+  call.drawing = drawsettingsof(draws, call.draws, call.subtypeerror);
   // The format by the file's content, as the command line tells it: a plain CSV or TSV file is
   // read as it stands, any other through the table reader into the same CSV text.
   tablestream opened;
@@ -332,7 +360,7 @@ py::dict tablefromfile(const std::string& path, double structure, const std::str
   inputcolumns input;
   input.n = most;
   input.stream = &stream;
-  py::dict d = modelinputs(header.cells, input, tablecall{structure, chemistry, threads});
+  py::dict d = modelinputs(header.cells, input, call);
   if (stream.error != 0) oserror(stream.error, path);
   if (!stream.fault.empty())
     throw py::value_error(path + ":" + std::to_string(stream.faultline) + ": " + stream.fault);

@@ -40,3 +40,43 @@ def number(field, value):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"{field} is a number, not {excerpt(value)}")
     return float(value)
+
+
+# The most draws of one star, and the largest seed, as the command line's --draws and --seed.
+_MOST_DRAWS = 10_000_000
+_MOST_SEED = 2**64 - 1
+
+
+def _not_whole(value):
+    return isinstance(value, bool) or not isinstance(value, numbers.Integral)
+
+
+def draws(draws, seed=None, percentiles=None, distance_prior=None, subtype_error=None):
+    """The Monte Carlo mode's settings as the engine takes them (None without draws). A setting
+    given without draws, a draw count or seed that is no whole number in its range, or a
+    percentile, prior or subtype error of the wrong kind is refused in one line; the engine
+    refuses the values it cannot draw under in its own words."""
+    settings = dict(seed=seed, percentiles=percentiles, distance_prior=distance_prior,
+                    subtype_error=subtype_error)
+    if draws is None:
+        for name, value in settings.items():
+            if value is not None:
+                raise ValueError(f"{name} applies with draws=N, and it is not given")
+        return None
+    if _not_whole(draws) or not 1 <= draws <= _MOST_DRAWS:
+        words = f"draws is a whole number of draws from 1 to {_MOST_DRAWS}, not {excerpt(draws)}"
+        raise (TypeError if _not_whole(draws) else ValueError)(words)
+    if seed is not None and (_not_whole(seed) or not 0 <= seed <= _MOST_SEED):
+        words = f"seed is a whole number from 0 to {_MOST_SEED}, not {excerpt(seed)}"
+        raise (TypeError if _not_whole(seed) else ValueError)(words)
+    if percentiles is not None:
+        if isinstance(percentiles, (str, bytes)) or not hasattr(percentiles, "__iter__"):
+            raise TypeError(f"percentiles is a list of numbers from 0 to 100, not "
+                            f"{excerpt(percentiles)}")
+        percentiles = [number("a percentile", p) for p in percentiles]
+    if distance_prior is not None and not isinstance(distance_prior, str):
+        raise TypeError(f"distance_prior is 'none', 'edsd' or 'edsd:L', not "
+                        f"{excerpt(distance_prior)}")
+    return {"draws": int(draws), "seed": None if seed is None else int(seed),
+            "percentiles": percentiles, "prior": distance_prior,
+            "subtype_error": number("subtype_error", subtype_error)}

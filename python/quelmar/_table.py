@@ -158,7 +158,9 @@ def _as_frame(table):
                     "CSV, TSV, FITS or VOTable file")
 
 
-def model_table(table, structure=3, chemistry="population I", errors="skip", threads=None):
+def model_table(table, structure=3, chemistry="population I", errors="skip", threads=None,
+                draws=None, seed=None, percentiles=None, distance_prior=None,
+                subtype_error=None):
     """Model every row of a catalogue: one output row per input row, in order.
 
     Each row is read as the command line reads a table row (``quelmar FILE.csv``): the same
@@ -183,6 +185,24 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     threads : int, optional
         Threads that model the rows, 1 to 1024 as the command line's ``--jobs`` (default
         None: one per usable core).
+    draws : int, optional
+        The Monte Carlo mode, as ``quelmar --draws N``: each modelled row is also drawn N times
+        (1 to 10,000,000) from the errors its columns give (``parallax_error``, ``e_plx``,
+        ``plx_err``, ``parallax_error_mas`` beside a parallax, ``DISTANCE_error`` or
+        ``e_DISTANCE`` beside the distance column DISTANCE, in its unit; ``e_vmag``,
+        ``vmag_error``, ``magnitude_error``, ``e_v`` for the magnitude; empty, 0 or missing:
+        exact), every draw modelled as the row alone, and the summary added behind the model's
+        columns. Without it error columns are carried like any other and nothing changes.
+    seed : int, optional
+        The run's seed, a whole number from 0 to 2**64 - 1 (``--seed``; default the
+        command line's). A star's draws depend only on the seed and its own values.
+    percentiles : list of float, optional
+        The percentiles, each from 0 to 100 and once (``--percentiles``; default 16, 50, 84).
+    distance_prior : {"none", "edsd", "edsd:L"}, optional
+        ``--distance-prior``: a parallax inverted (the default), or the distance drawn from the
+        posterior under an exponentially decreasing space density of length scale L kpc.
+    subtype_error : float, optional
+        ``--subtype-error``: every type's subtype spread uniformly over +-W subtypes (0 to 10).
 
     Returns
     -------
@@ -197,13 +217,19 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         (a CSV or TSV file's as its text). A cell that is not UTF-8 (bytes, or a str with
         surrogate escapes) does what it does on the command line: a name, type or number
         refuses its row, a carried cell is carried; a text of the result holding such bytes is
-        a str with surrogate escapes.
+        a str with surrogate escapes. With ``draws`` the columns that ``quelmar --draws N
+        --csv`` adds to ``models.csv`` follow the model's own, with the same values:
+        ``NAME_pP`` for each headline result NAME and percentile P (float64, NaN when no draw
+        was modelled), the five ``share_...`` columns, and ``draws``, ``draws_not_modelled``
+        and ``draws_not_modelled_REASON`` (``Int64``); a refused row has them all missing.
 
     Raises
     ------
     ValueError
         When the header lacks a column the model needs or names one twice, or the file is of
-        no format it reads.
+        no format it reads; with ``draws``, for a setting out of its range, two columns giving
+        the same error, or a draw setting given without ``draws``. A row's negative or
+        non-numeric error refuses that row, with its reason in ``error``.
     TypeError
         When a column where a number belongs holds dates, time spans, flags or complex numbers
         (named with its dtype), or an argument is of the wrong kind.
@@ -218,17 +244,18 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     >>> models = quelmar.model_table(stars)
     >>> models[["hip", "luminosity_mass_radius.mass_Msun", "error"]]   # doctest: +SKIP
     """
-    return _model(table, structure, chemistry, errors, threads, first_line=2)
+    drawing = _arguments.draws(draws, seed, percentiles, distance_prior, subtype_error)
+    return _model(table, structure, chemistry, errors, threads, 2, drawing)
 
 
-def model_part(part, start, structure, chemistry, errors, threads):
+def model_part(part, start, structure, chemistry, errors, threads, drawing=None):
     """One part of a larger table in memory whose first row is the larger table's row start
     (from 0): its ``line`` and the ``line N`` names of its unnamed rows are the larger
-    table's."""
-    return _model(part, structure, chemistry, errors, threads, first_line=start + 2)
+    table's. drawing: the Monte Carlo mode's settings as _arguments.draws gives them."""
+    return _model(part, structure, chemistry, errors, threads, start + 2, drawing)
 
 
-def _model(table, structure, chemistry, errors, threads, first_line):
+def _model(table, structure, chemistry, errors, threads, first_line, drawing):
     if errors not in ("skip", "raise"):
         raise ValueError("errors is 'skip' or 'raise'")
     threads = _arguments.threads(threads)
@@ -240,18 +267,20 @@ def _model(table, structure, chemistry, errors, threads, first_line):
     if _is_text_table(table):
         # A CSV or TSV file is read by the command line's own table reader, in the engine,
         # which hands its carried columns on as their text.
-        result = _engine.modeltablefile(os.fspath(table), structure, chemistry, threads)
-        header, _, _, _ = _engine.tablelayout(result["names"])
+        result = _engine.modeltablefile(os.fspath(table), structure, chemistry, threads,
+                                        drawing)
+        header, _, _, _ = _engine.tablelayout(result["names"], drawing)
         index = pd.RangeIndex(len(result["modelled"]))
         frame = None
     else:
         frame = _as_frame(table)
         # A column named by bytes is named by them in the table, as a file's header would be.
         names = [c if isinstance(c, (str, bytes)) else str(c) for c in frame.columns]
-        header, _, _, numbers = _engine.tablelayout(names)
+        header, _, _, numbers = _engine.tablelayout(names, drawing)
         _check_number_columns(frame, numbers)
         columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
-        result = _engine.modeltable(names, columns, structure, chemistry, threads, first_line)
+        result = _engine.modeltable(names, columns, structure, chemistry, threads, first_line,
+                                    drawing)
         index = frame.index
     modelled = result["modelled"]
     reasons = result["reasons"]

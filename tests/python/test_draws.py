@@ -1,0 +1,191 @@
+"""The Monte Carlo mode from Python: model_table(draws=) gives the columns and values that
+quelmar --draws N --csv adds to models.csv, model(draws=) the star's draws and their summary,
+and bad settings are refused in one line."""
+
+import csv
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import quelmar
+
+from conftest import run_cli
+
+# Stars with the errors catalogues give (Gaia's parallax_error, VizieR's e_vmag): bright stars
+# at small errors, a faint one whose drawn parallax goes below 0 at times and whose subtype
+# range is drawn, one whose magnitude error is empty (exact), and a row refused for a negative
+# error.
+ROWS = [
+    ("Sirius", 379.21, 1.58, -1.46, 0.01, "A1V"),
+    ("Vega", 130.23, 0.36, 0.03, 0.01, "A0Va"),
+    ("Rigel", 3.78, 0.34, 0.13, 0.02, "B8Ia"),
+    ("Faint", 1.0, 0.8, 9.0, np.nan, "F3/5V"),
+    ("Negative", 10.0, -1.0, 5.0, 0.1, "G2V"),
+    ("Giant", 12.5, 0.5, 4.2, 0.05, "K0III/IV"),
+]
+COLUMNS = ["name", "parallax_mas", "parallax_error", "vmag", "e_vmag", "sptype"]
+DRAWS, SEED = 300, 20251231
+
+
+def catalogue():
+    return pd.DataFrame(ROWS, columns=COLUMNS)
+
+
+def draw_columns(frame):
+    """The Monte Carlo mode's columns of a frame or header, in their order."""
+    names = list(frame)
+    start = next(i for i, c in enumerate(names) if c.startswith("input.surface_temperature_K_p"))
+    return [c for c in names[start:] if c != "error"]
+
+
+def same_values(ours, theirs):
+    """Equal columns, numbers bit for bit and missing where missing."""
+    a = np.asarray(ours.to_numpy(dtype=float, na_value=np.nan), dtype=float)
+    b = np.asarray(theirs.to_numpy(dtype=float, na_value=np.nan), dtype=float)
+    return a.shape == b.shape and np.array_equal(a.view(np.int64), b.view(np.int64)) or \
+        (np.array_equal(np.isnan(a), np.isnan(b)) and
+         np.array_equal(a[~np.isnan(a)].view(np.int64), b[~np.isnan(b)].view(np.int64)))
+
+
+@pytest.fixture(scope="module")
+def cli_models(tmp_path_factory):
+    """The command line's models.csv for the catalogue as a CSV file, with draws."""
+    work = tmp_path_factory.mktemp("draws")
+    path = work / "stars.csv"
+    catalogue().to_csv(path, index=False)
+    done = run_cli(["--draws", str(DRAWS), "--seed", str(SEED), "--percentiles", "2.5,50,84,16",
+                    "--subtype-error", "0.5", "--csv", "out", str(path)], work)
+    assert done.returncode == 4, done.stderr.decode()  # one row refused
+    with open(work / "out" / "models.csv", newline="", encoding="utf-8") as f:
+        header = next(csv.reader(f))
+    models = pd.read_csv(work / "out" / "models.csv", float_precision="round_trip")
+    return path, header, models
+
+
+@pytest.mark.parametrize("form", ["path", "dataframe", "text_dataframe"])
+def test_table_draws_equal_the_command_lines_columns(cli_models, form):
+    path, header, models = cli_models
+    table = {"path": path, "dataframe": catalogue(),
+             "text_dataframe": pd.read_csv(path, dtype=str, keep_default_na=False)}[form]
+    ours = quelmar.model_table(table, draws=DRAWS, seed=SEED, percentiles=[2.5, 50, 84, 16],
+                               subtype_error=0.5, threads=2)
+    assert list(ours.columns) == header + ["error"]
+    columns = draw_columns(header)
+    assert columns[:2] == ["input.surface_temperature_K_p2.5", "input.surface_temperature_K_p50"]
+    assert columns[-6:] == ["draws", "draws_not_modelled", "draws_not_modelled_parallax",
+                            "draws_not_modelled_distance", "draws_not_modelled_subtype",
+                            "draws_not_modelled_refused"]
+    modelled = ours[ours.error == ""].reset_index(drop=True)
+    assert list(modelled.name) == list(models.name)
+    for column in columns:
+        assert same_values(modelled[column], models[column]), column
+    # The single model's columns stay those of the star as given.
+    for column in ("luminosity_mass_radius.luminosity_Lsun", "luminosity_mass_radius.mass_Msun"):
+        assert same_values(modelled[column], models[column]), column
+    # The counts are whole numbers; the faint star's parallax goes below 0 in some draws.
+    assert str(ours["draws"].dtype) == "Int64"
+    faint = ours[ours.name == "Faint"].iloc[0]
+    assert faint["draws"] == DRAWS and 0 < faint["draws_not_modelled_parallax"] < DRAWS
+    # The refused row keeps its place, its draw columns missing, with the command line's reason.
+    bad = ours[ours.name == "Negative"].iloc[0]
+    assert bad.error == "parallax_error: '-1.0' is negative: an error is 0 or more"
+    assert all(pd.isna(bad[c]) for c in columns)
+
+
+def test_without_draws_nothing_changes(cli_models):
+    path, _, _ = cli_models
+    plain = quelmar.model_table(path)
+    # Error columns are carried as any other column; no draw column appears.
+    assert "parallax_error" in plain.columns and "draws" not in plain.columns
+    assert not any(c.endswith("_p50") for c in plain.columns)
+    assert plain.error.eq("").all()  # the negative error is no refusal without draws
+    drawn = quelmar.model_table(path, draws=10)
+    assert list(drawn.columns[:len(plain.columns) - 1]) == list(plain.columns[:-1])
+
+
+def test_with_every_error_zero_each_median_is_the_single_models_value():
+    stars = catalogue().drop(columns=["parallax_error", "e_vmag"])
+    stars["sptype"] = ["A1V", "A0Va", "B8Ia", "F4V", "G2V", "K0III"]
+    ours = quelmar.model_table(stars, draws=50, seed=1)
+    medians = [c for c in ours.columns if c.endswith("_p50")]
+    assert len(medians) == 21
+    for column in medians:
+        single = ours[column[:-len("_p50")]].to_numpy(dtype=float)
+        assert np.array_equal(ours[column].to_numpy(dtype=float), single, equal_nan=True), column
+    assert (ours["draws_not_modelled"] == 0).all()
+
+
+def test_a_stars_draws_do_not_depend_on_its_row_or_name():
+    stars = catalogue().drop(index=4)
+    forward = quelmar.model_table(stars, draws=100, threads=1)
+    shuffled = stars.iloc[::-1].copy()
+    shuffled["name"] = [f"renamed {i}" for i in range(len(shuffled))]
+    backward = quelmar.model_table(shuffled, draws=100, threads=3).iloc[::-1]
+    for column in draw_columns(forward):
+        assert same_values(forward[column].reset_index(drop=True),
+                           backward[column].reset_index(drop=True)), column
+    reseeded = quelmar.model_table(stars, draws=100, seed=2)
+    column = "luminosity_mass_radius.luminosity_Lsun_p50"
+    assert not same_values(forward[column], reseeded[column])
+
+
+@pytest.mark.parametrize("kwargs, error, words", [
+    (dict(draws=0), ValueError, "draws is a whole number of draws from 1 to 10000000, not 0"),
+    (dict(draws=10_000_001), ValueError, "from 1 to 10000000, not 10000001"),
+    (dict(draws=2.5), TypeError, "draws is a whole number of draws from 1 to 10000000, not 2.5"),
+    (dict(draws="100"), TypeError, "not '100'"),
+    (dict(draws=True), TypeError, "not True"),
+    (dict(draws=10, seed=1.5), TypeError, "seed is a whole number from 0 to "
+                                          "18446744073709551615, not 1.5"),
+    (dict(draws=10, seed=-1), ValueError, "seed is a whole number from 0 to"),
+    (dict(draws=10, seed=2**64), ValueError, "not 18446744073709551616"),
+    (dict(draws=10, seed="7"), TypeError, "seed is a whole number"),
+    (dict(draws=10, percentiles=[50, 101]), ValueError,
+     "a percentile must be a number from 0 to 100"),
+    (dict(draws=10, percentiles=[float("nan")]), ValueError,
+     "a percentile must be a number from 0 to 100"),
+    (dict(draws=10, percentiles=["p50"]), TypeError, "a percentile is a number, not 'p50'"),
+    (dict(draws=10, percentiles="16,50"), TypeError, "percentiles is a list of numbers"),
+    (dict(draws=10, percentiles=[]), ValueError, "at least one percentile is needed"),
+    (dict(draws=10, percentiles=[16, 16.0]), ValueError, "the percentile 16 is named twice"),
+    (dict(draws=10, distance_prior="flat"), ValueError,
+     "distance_prior is 'none', 'edsd' or 'edsd:L'"),
+    (dict(draws=10, distance_prior="edsd:-1"), ValueError, "not 'edsd:-1'"),
+    (dict(draws=10, subtype_error=11), ValueError,
+     "the subtype error must be a number of subtypes from 0 to 10"),
+    (dict(draws=10, subtype_error=-0.5), ValueError, "the subtype error must be"),
+    (dict(seed=5), ValueError, "seed applies with draws=N, and it is not given"),
+    (dict(percentiles=[50]), ValueError, "percentiles applies with draws=N"),
+])
+def test_bad_draw_settings_are_refused_in_one_line(kwargs, error, words):
+    with pytest.raises(error) as caught:
+        quelmar.model_table(catalogue(), **kwargs)
+    message = str(caught.value)
+    assert words in message and "\n" not in message
+
+
+@pytest.mark.parametrize("cell, words", [
+    ("-0.5", "parallax_error: '-0.5' is negative: an error is 0 or more"),
+    ("abc", "parallax_error"),
+    ("nan", "parallax_error"),
+])
+def test_a_bad_error_cell_refuses_only_its_row(cell, words):
+    stars = pd.read_csv(pd.io.common.StringIO(
+        "name,parallax_mas,parallax_error,vmag,sptype\nA,100,1,1,A0V\nB,100,X,1,A0V\n"),
+        dtype=str, keep_default_na=False)
+    stars.loc[1, "parallax_error"] = cell
+    ours = quelmar.model_table(stars, draws=20)
+    assert list(ours.error == "") == [True, False]
+    assert words in ours.error[1]
+    assert ours["draws"][0] == 20 and pd.isna(ours["draws"][1])
+
+
+def test_two_columns_giving_one_error_are_refused():
+    stars = catalogue()
+    stars["e_plx"] = stars["parallax_error"]
+    with pytest.raises(ValueError) as caught:
+        quelmar.model_table(stars, draws=10)
+    assert "parallax_error" in str(caught.value) and "e_plx" in str(caught.value)
+    # Without draws both are carried.
+    assert "e_plx" in quelmar.model_table(stars).columns
