@@ -3,6 +3,7 @@
 // tables give.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine.h"
@@ -145,8 +146,9 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   py::list quantitynames, flagnames, reasonnames, percentilenames;
   for (int q = 0; q < drawquantitycount; ++q)
     quantitynames.append(drawquantityat(q).name);
+  // A draw's flag is named as its share without "share_": supernova_progenitor, degenerate, ...
   for (int f = 0; f < drawflagcount; ++f)
-    flagnames.append(drawflagname(f));
+    flagnames.append(drawflagname(f) + std::strlen("share_"));
   for (int r = 0; r < drawreasoncount; ++r)
     reasonnames.append(drawreasonname(static_cast<drawreason>(r)));
   for (double ps : s.percentiles)
@@ -155,11 +157,6 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   py::array_t<double> table(
       {static_cast<py::ssize_t>(drawquantitycount), static_cast<py::ssize_t>(count)});
   std::copy(summary.percentiles.begin(), summary.percentiles.end(), table.mutable_data());
-  py::list shares, notmodelled;
-  for (double share : summary.shares)
-    shares.append(share);
-  for (int r = 1; r < drawreasoncount; ++r)
-    notmodelled.append(summary.notmodelled[r]);
 
   py::dict out;
   out["refusals"] = py::list();
@@ -176,10 +173,25 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   out["reason_names"] = reasonnames;
   out["percentile_names"] = percentilenames;
   out["percentiles"] = table;
-  out["shares"] = shares;
-  out["draws"] = summary.draws;
-  out["draws_not_modelled"] = summary.draws - summary.modelled;
-  out["draws_not_modelled_by_reason"] = notmodelled;
+  // The same summary under models.csv's columns, in their order (appenddrawcsvcells').
+  py::list columns, values;
+  const std::string header = drawcsvheader(s);
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = header.find(',', start);
+    columns.append(header.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  for (double v : summary.percentiles)
+    values.append(v);
+  for (double share : summary.shares)
+    values.append(share);
+  values.append(summary.draws);
+  values.append(summary.draws - summary.modelled);
+  for (int r = 1; r < drawreasoncount; ++r)
+    values.append(summary.notmodelled[r]);
+  out["summary_columns"] = columns;
+  out["summary_values"] = values;
   return out;
 }
 

@@ -183,9 +183,9 @@ bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerro
 // ("distance" in "distance_column"'s unit, "magnitude", "subtype", "class_code"), "reason" (an
 // index into "reason_names"), the headline "quantities" and "flags" (NaN and false for a draw
 // not modelled) under "quantity_names" and "flag_names", and the summary every face gives:
-// "percentiles" (quantity by percentile, columns "percentile_names"), "shares", "draws",
-// "draws_not_modelled" and "draws_not_modelled_by_reason" (parallax, distance, subtype,
-// refused). ValueError with drawinputproblem's words for an error that cannot be drawn.
+// "percentiles" (quantity by percentile, columns "percentile_names"), and the whole summary as
+// models.csv's cells, "summary_values" under "summary_columns" (drawcsvheader's names).
+// ValueError with drawinputproblem's words for an error that cannot be drawn.
 py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
                  const py::object& spec);
 

@@ -140,7 +140,9 @@ def _described(fields):
 
 
 def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, structure=3,
-          chemistry="population I"):
+          chemistry="population I", *, parallax_error=None, distance_error=None,
+          magnitude_error=None, draws=None, seed=None, percentiles=None, distance_prior=None,
+          subtype_error=None):
     """Model one star from what can be observed of it.
 
     The star is read by the same rules as a star file or a catalogue row and computed by the
@@ -166,15 +168,31 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
         ``"population I"`` (the default) or ``"helium-rich"``; ``dict(X=..., Y=..., CNO=...)``
         for a composition of your own; ``dict(fit="metals", Z=...)`` (or ``"iron"``,
         ``"U-238"``) to fit the mean molecular weight to the observed luminosity.
+    parallax_error, distance_error : float, optional
+        The 1-sigma error of the distance, in ``distance_unit``: ``parallax_error`` for a
+        parallax, ``distance_error`` for any unit. Read only with ``draws``; 0 or None: exact.
+    magnitude_error : float, optional
+        The 1-sigma error of the magnitude, mag. Read only with ``draws``.
+    draws : int, optional
+        The Monte Carlo mode (``quelmar --draws N``): the star is also drawn N times (1 to
+        10,000,000) from its errors, each draw modelled as the star alone.
+    seed, percentiles, distance_prior, subtype_error
+        As for :func:`quelmar.model_table`; the same star gives the same draws there and here.
 
     Returns
     -------
     StarModel
+        With ``draws``, also ``draws`` (a DataFrame, one row per draw), ``percentiles`` and
+        ``draw_summary``; see :class:`StarModel`.
 
     Raises
     ------
     StarError
         When the star is refused; ``errors`` lists every refusal with its field.
+    ValueError
+        With ``draws``: an error that is negative or not a number, a setting out of its range,
+        or an error or draw setting given without ``draws`` (or ``parallax_error`` for a
+        distance that is no parallax), each in one line.
     TypeError
         When ``distance``, ``magnitude``, ``structure`` or a chemistry number is no real
         number (a bool, a text, a complex number, a date).
@@ -188,9 +206,33 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
     ...                        magnitude=-1.46, type="A1 V")
     >>> sirius.luminosity_mass_radius.radius_Rsun      # doctest: +SKIP
     >>> sirius.profile.plot(x="r_R", y="density_kg_m3")  # doctest: +SKIP
+    >>> sirius = quelmar.model(name="Sirius A", distance=379.21, distance_unit="parallax_mas",
+    ...                        parallax_error=1.58, magnitude=-1.46, magnitude_error=0.01,
+    ...                        type="A1 V", draws=1000, seed=1)
+    >>> sirius.percentiles.loc["luminosity_mass_radius.luminosity_Lsun"]  # doctest: +SKIP
     """
-    return _described(_fields(name, distance, distance_unit, magnitude, type, structure,
-                              chemistry))
+    fields = _fields(name, distance, distance_unit, magnitude, type, structure, chemistry)
+    errors = {"parallax_error": parallax_error, "distance_error": distance_error,
+              "magnitude_error": magnitude_error}
+    drawing = _arguments.draws(draws, seed, percentiles, distance_prior, subtype_error)
+    if drawing is None:
+        for key, value in errors.items():
+            if value is not None:
+                raise ValueError(f"{key} applies with draws=N, and it is not given")
+        return _described(fields)
+    if parallax_error is not None and not distance_unit.startswith("parallax"):
+        raise ValueError(f"parallax_error is the error of a parallax, and the distance is in "
+                         f"{distance_unit!r}: give distance_error")
+    if parallax_error is not None and distance_error is not None:
+        raise ValueError("parallax_error and distance_error both give the distance's error")
+    distance_err = parallax_error if parallax_error is not None else distance_error
+    distance_err = _arguments.number("the distance's error", distance_err)
+    magnitude_err = _arguments.number("magnitude_error", magnitude_error)
+    star = _described(fields)
+    drawn = _engine.drawstar(fields, 0.0 if distance_err is None else distance_err,
+                             0.0 if magnitude_err is None else magnitude_err, drawing)
+    star._drawn = drawn
+    return star
 
 
 def run(stars, file="quelmar.txt"):

@@ -127,6 +127,21 @@ class StarModel:
         ``class_code``, ``note`` (``"exact"``, ``"range mean"``, ...).
     source : tuple or None
         ``(file, line)`` of the star's ``[[star]]`` table for a star read from a star file.
+    draws : pandas.DataFrame or None
+        With ``quelmar.model(..., draws=N)``: one row per draw, in draw order, the values drawn
+        (the distance under its unit's column name, ``parallax_mas``, ``distance_pc``, ...,
+        ``magnitude``, ``type_subtype``, ``type_class_code``), ``reason`` (``"modelled"`` or why
+        the draw was not: ``"parallax"``, ``"distance"``, ``"subtype"``, ``"refused"``), and the
+        draw's 21 headline results and five flags under the summary's names (NaN and <NA> for
+        a draw not modelled). None without draws.
+    percentiles : pandas.DataFrame or None
+        The percentiles of the modelled draws: one row per headline result (its models.csv
+        column name), one column per percentile (``p16``, ``p50``, ``p84``), the values
+        ``model_table(..., draws=N)`` gives for the same star.
+    draw_summary : dict or None
+        The whole summary under the columns ``model_table(..., draws=N)`` adds (``NAME_pP``,
+        ``share_supernova_progenitor``, ..., ``draws``, ``draws_not_modelled``,
+        ``draws_not_modelled_REASON``), the same values.
 
     Examples
     --------
@@ -138,13 +153,48 @@ class StarModel:
     >>> print(vega.report()[:60])                       # doctest: +SKIP
     """
 
-    __slots__ = ("_star", "_doc", "type_reading", "source")
+    __slots__ = ("_star", "_doc", "type_reading", "source", "_drawn")
 
     def __init__(self, star, type_reading=None, source=None):
         self._star = star
         self._doc = None
         self.type_reading = type_reading
         self.source = source
+        self._drawn = None
+
+    @property
+    def draws(self):
+        """The star's draws, one row per draw (None without draws)."""
+        d = self._drawn
+        if d is None:
+            return None
+        reasons = _np.array(d["reason_names"], dtype=object)[d["reason"]]
+        columns = {d["distance_column"]: d["distance"], "magnitude": d["magnitude"],
+                   "type_subtype": d["subtype"], "type_class_code": d["class_code"],
+                   "reason": reasons}
+        for name, values in zip(d["quantity_names"], d["quantities"]):
+            columns[name] = values
+        not_modelled = reasons != "modelled"
+        for name, values in zip(d["flag_names"], d["flags"]):
+            columns[name] = _pd.arrays.BooleanArray(values, not_modelled)
+        return _pd.DataFrame(columns, index=_pd.RangeIndex(len(reasons), name="draw"))
+
+    @property
+    def percentiles(self):
+        """The percentiles of the modelled draws, a result a row (None without draws)."""
+        d = self._drawn
+        if d is None:
+            return None
+        return _pd.DataFrame(d["percentiles"], index=d["quantity_names"],
+                             columns=d["percentile_names"])
+
+    @property
+    def draw_summary(self):
+        """The summary under model_table's draw columns (None without draws)."""
+        d = self._drawn
+        if d is None:
+            return None
+        return dict(zip(d["summary_columns"], d["summary_values"]))
 
     def _model(self):
         if self._doc is None:

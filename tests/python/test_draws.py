@@ -189,3 +189,127 @@ def test_two_columns_giving_one_error_are_refused():
     assert "parallax_error" in str(caught.value) and "e_plx" in str(caught.value)
     # Without draws both are carried.
     assert "e_plx" in quelmar.model_table(stars).columns
+
+
+def linear_percentile(x, p):
+    """The percentile p of the sorted values x by linear interpolation: h = (n - 1) * p / 100,
+    k = floor(h), x[k] + (h - k) * (x[k + 1] - x[k]), x[k] where h = k or x[k + 1] = x[k]."""
+    h = (len(x) - 1) * p / 100
+    k = int(np.floor(h))
+    if h == k or x[k + 1] == x[k]:
+        return x[k]
+    return x[k] + (h - k) * (x[k + 1] - x[k])
+
+
+def sirius(**kwargs):
+    args = dict(name="Sirius", distance=379.21, distance_unit="parallax_mas",
+                parallax_error=1.58, magnitude=-1.46, magnitude_error=0.01, type="A1V")
+    args.update(kwargs)
+    return quelmar.model(**args)
+
+
+@pytest.mark.parametrize("percentiles", [None, [2.5, 50, 97.5], [0, 100, 33.3]])
+def test_a_stars_percentiles_are_numpys_linear_percentiles_of_its_draws(percentiles):
+    star = sirius(draws=250, seed=11, percentiles=percentiles, subtype_error=1)
+    draws, table = star.draws, star.percentiles
+    assert len(draws) == 250 and list(draws.index) == list(range(250))
+    assert list(draws.columns[:5]) == ["parallax_mas", "magnitude", "type_subtype",
+                                       "type_class_code", "reason"]
+    ps = percentiles or [16, 50, 84]
+    assert list(table.columns) == [f"p{p:g}" for p in ps]
+    assert len(table) == 21
+    modelled = draws[draws.reason == "modelled"]
+    for name, row in table.iterrows():
+        values = np.sort(modelled[name].to_numpy())
+        for p, ours in zip(ps, row.to_numpy()):
+            # The estimator as docs/uncertainty.md defines it, written out here.
+            assert ours == linear_percentile(values, p), (name, p)
+            # numpy's method "linear" forms h as (n - 1) * (p / 100), which can differ from
+            # (n - 1) * p / 100 in its last bit: then the two differ by an ulp or so.
+            theirs = np.percentile(values, p, method="linear")
+            n = len(values)
+            if (n - 1) * p / 100 == (n - 1) * (p / 100):
+                assert ours == theirs, (name, p)
+            else:
+                assert abs(ours - theirs) <= 4 * np.spacing(abs(theirs)), (name, p)
+    # The drawn inputs spread as the errors say, around the values given.
+    assert abs(np.median(draws.parallax_mas) - 379.21) < 1.58 / 2
+    assert 0.8 < np.std(draws.parallax_mas) / 1.58 < 1.2
+    assert draws.type_subtype.min() >= 0 and draws.type_subtype.max() <= 2
+    assert draws.type_subtype.nunique() > 200
+
+
+def test_a_stars_summary_is_the_tables_for_the_same_star():
+    star = sirius(name="Alpha CMa", draws=200, seed=5, percentiles=[5, 50, 95])
+    row = quelmar.model_table(
+        pd.DataFrame({"name": ["Sirius"], "parallax_mas": [379.21], "parallax_error": [1.58],
+                      "vmag": [-1.46], "e_vmag": [0.01], "sptype": ["A1V"]}),
+        draws=200, seed=5, percentiles=[5, 50, 95]).iloc[0]
+    summary = star.draw_summary
+    assert list(summary) == draw_columns(row.index)
+    for column, value in summary.items():
+        theirs = row[column]
+        assert float(value).hex() == float(theirs).hex() or (np.isnan(value) and pd.isna(theirs)), \
+            column
+    assert summary["luminosity_mass_radius.luminosity_Lsun_p50"] == \
+        star.percentiles.loc["luminosity_mass_radius.luminosity_Lsun", "p50"]
+
+
+def test_draws_not_modelled_are_counted_by_reason():
+    faint = quelmar.model(name="Faint", distance=1.0, distance_unit="parallax_mas",
+                          parallax_error=0.8, magnitude=9.0, type="F3/5V", draws=400, seed=3)
+    draws = faint.draws
+    negative = draws.parallax_mas <= 0
+    assert negative.any() and not negative.all()
+    assert (draws.reason[negative] == "parallax").all()
+    assert draws["luminosity_mass_radius.luminosity_Lsun"][negative].isna().all()
+    assert draws["supernova_progenitor"][negative].isna().all()
+    summary = faint.draw_summary
+    assert summary["draws"] == 400
+    assert summary["draws_not_modelled_parallax"] == int(negative.sum())
+    assert summary["draws_not_modelled"] == int((draws.reason != "modelled").sum())
+    # The subtype range F3/5 is drawn uniformly from 3 to 5.
+    assert draws.type_subtype.between(3, 5).all() and draws.type_subtype.nunique() > 300
+    shares = draws[draws.reason == "modelled"]["supernova_progenitor"].to_numpy(dtype=float)
+    assert summary["share_supernova_progenitor"] == np.mean(shares)
+
+
+def test_with_every_error_zero_a_stars_median_is_its_single_models_value():
+    star = quelmar.model(name="Vega", distance=130.23, distance_unit="parallax_mas",
+                         magnitude=0.03, type="A0Va", draws=40)
+    single = star.to_dict()
+    for name, row in star.percentiles.iterrows():
+        group, key = name.split(".")
+        assert row["p50"] == single[group][key] == row["p16"] == row["p84"], name
+    assert (star.draws.reason == "modelled").all()
+    assert quelmar.model(name="Vega", distance=25, magnitude=0.03, type="A0V").draws is None
+
+
+@pytest.mark.parametrize("kwargs, error, words", [
+    (dict(parallax_error=-1.58, draws=10), ValueError,
+     "the error of the parallax must be a number at least 0"),
+    (dict(magnitude_error=float("nan"), draws=10), ValueError,
+     "the error of the magnitude must be a number at least 0"),
+    (dict(parallax_error="1.58", draws=10), TypeError, "the distance's error is a number, "
+                                                       "not '1.58'"),
+    (dict(magnitude_error=[0.1], draws=10), TypeError, "magnitude_error is a number"),
+    (dict(draws=0), ValueError, "draws is a whole number of draws from 1 to 10000000, not 0"),
+    (dict(draws=10, seed=0.5), TypeError, "seed is a whole number"),
+    (dict(draws=10, percentiles=[50, -1]), ValueError, "a percentile must be a number from 0"),
+    (dict(draws=None), ValueError, "parallax_error applies with draws=N, and it is not given"),
+    (dict(distance_unit="pc", distance=2.64, draws=10), ValueError,
+     "parallax_error is the error of a parallax"),
+    (dict(distance_error=1.0, draws=10), ValueError,
+     "parallax_error and distance_error both give the distance's error"),
+])
+def test_bad_errors_and_settings_of_a_star_are_refused_in_one_line(kwargs, error, words):
+    with pytest.raises(error) as caught:
+        sirius(**kwargs)
+    assert words in str(caught.value) and "\n" not in str(caught.value)
+
+
+def test_a_distance_error_in_parsecs_is_drawn():
+    star = quelmar.model(name="Sirius", distance=2.637, distance_unit="pc", distance_error=0.011,
+                         magnitude=-1.46, type="A1V", draws=100, seed=9)
+    assert star.draws.columns[0] == "distance_pc"
+    assert 0.005 < np.std(star.draws.distance_pc) < 0.02
