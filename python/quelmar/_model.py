@@ -258,7 +258,9 @@ class StarModel:
         return self._star.report(str(file)).decode("utf-8", "surrogateescape")
 
     def __reduce__(self):
-        return (_restore, (self._star.description(), self.type_reading, self.source))
+        # A star's draws travel as the engine gave them; the star itself is computed again.
+        return (_restore, (self._star.description(), self.type_reading, self.source,
+                           self._drawn))
 
     def __repr__(self):
         m = self._model()
@@ -293,5 +295,7 @@ class StarModel:
         )
 
 
-def _restore(description, type_reading, source):
-    return StarModel(_engine.fromdescription(description), type_reading, source)
+def _restore(description, type_reading, source, drawn=None):
+    star = StarModel(_engine.fromdescription(description), type_reading, source)
+    star._drawn = drawn
+    return star

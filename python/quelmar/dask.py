@@ -8,7 +8,9 @@ import dask.dataframe as dd
 from . import _arguments, _table
 
 
-def model_table(ddf, structure=3, chemistry="population I", errors="skip", threads=1):
+def model_table(ddf, structure=3, chemistry="population I", errors="skip", threads=1,
+                draws=None, seed=None, percentiles=None, distance_prior=None,
+                subtype_error=None):
     """Model every row of a Dask DataFrame, partition by partition.
 
     The same as :func:`quelmar.model_table` on the whole frame, one partition at a time, so
@@ -27,8 +29,10 @@ def model_table(ddf, structure=3, chemistry="population I", errors="skip", threa
     ----------
     ddf : dask.dataframe.DataFrame
         The catalogue, with the columns :func:`quelmar.model_table` reads.
-    structure, chemistry, errors
-        As for :func:`quelmar.model_table`.
+    structure, chemistry, errors, draws, seed, percentiles, distance_prior, subtype_error
+        As for :func:`quelmar.model_table`. With ``draws`` every partition adds the Monte
+        Carlo mode's columns, with the values the whole frame gets: a star's draws depend only
+        on the seed and its own values, never on its partition or its row.
     threads : int
         C++ threads per partition, 1 to 1024 (default 1: the scheduler's own threads and
         processes run the partitions side by side, the interpreter lock released while they
@@ -50,10 +54,14 @@ def model_table(ddf, structure=3, chemistry="population I", errors="skip", threa
     if not isinstance(ddf, dd.DataFrame):
         raise TypeError("quelmar.dask.model_table takes a dask.dataframe.DataFrame")
     _arguments.threads(threads)
+    drawing = _arguments.draws(draws, seed, percentiles, distance_prior, subtype_error)
     options = dict(structure=structure, chemistry=chemistry, errors=errors, threads=threads)
     # The typed empty result, and every refusal of the arguments and the header, before any
     # partition is loaded.
-    meta = _table.model_table(ddf._meta, **options)
+    meta = _table.model_table(ddf._meta, **options, draws=draws, seed=seed,
+                              percentiles=percentiles, distance_prior=distance_prior,
+                              subtype_error=subtype_error)
+    options["drawing"] = drawing
     parts = ddf.to_delayed()
     models, start = [], 0
     for part in parts:

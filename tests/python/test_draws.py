@@ -40,12 +40,12 @@ def draw_columns(frame):
 
 
 def same_values(ours, theirs):
-    """Equal columns, numbers bit for bit and missing where missing."""
+    """Equal columns: missing where missing, every other number bit for bit."""
     a = np.asarray(ours.to_numpy(dtype=float, na_value=np.nan), dtype=float)
     b = np.asarray(theirs.to_numpy(dtype=float, na_value=np.nan), dtype=float)
-    return a.shape == b.shape and np.array_equal(a.view(np.int64), b.view(np.int64)) or \
-        (np.array_equal(np.isnan(a), np.isnan(b)) and
-         np.array_equal(a[~np.isnan(a)].view(np.int64), b[~np.isnan(b)].view(np.int64)))
+    if a.shape != b.shape or not np.array_equal(np.isnan(a), np.isnan(b)):
+        return False
+    return np.array_equal(a[~np.isnan(a)].view(np.int64), b[~np.isnan(b)].view(np.int64))
 
 
 @pytest.fixture(scope="module")
@@ -313,3 +313,46 @@ def test_a_distance_error_in_parsecs_is_drawn():
                          magnitude=-1.46, type="A1V", draws=100, seed=9)
     assert star.draws.columns[0] == "distance_pc"
     assert 0.005 < np.std(star.draws.distance_pc) < 0.02
+
+
+def test_pickled_star_keeps_its_draws():
+    import pickle
+
+    star = sirius(draws=30, seed=4)
+    again = pickle.loads(pickle.dumps(star))
+    pd.testing.assert_frame_equal(again.draws, star.draws, check_exact=True)
+    assert again.draw_summary == star.draw_summary
+    assert pickle.loads(pickle.dumps(sirius(draws=None, parallax_error=None,
+                                            magnitude_error=None))).draws is None
+
+
+@pytest.mark.parametrize("partitions", [1, 4, 7])
+def test_dask_over_any_partitioning_equals_model_table(partitions):
+    dd = pytest.importorskip("dask.dataframe")
+    import quelmar.dask
+
+    # The catalogue twice over, the second time with other names and a row in between: the
+    # same star gives the same draws wherever it stands.
+    stars = pd.concat([catalogue(), catalogue().assign(name=lambda f: f.name + " again")],
+                      ignore_index=True)
+    settings = dict(draws=120, seed=99, percentiles=[10, 50, 90], subtype_error=0.25)
+    whole = quelmar.model_table(stars, **settings)
+    lazy = quelmar.dask.model_table(dd.from_pandas(stars, npartitions=partitions), **settings)
+    assert lazy.npartitions == partitions
+    parts = lazy.compute(scheduler="threads")
+    pd.testing.assert_frame_equal(parts, whole, check_exact=True)
+    half = len(catalogue())
+    for column in draw_columns(whole):
+        assert same_values(whole[column][:half].reset_index(drop=True),
+                           whole[column][half:].reset_index(drop=True)), column
+
+
+def test_dask_refuses_bad_draw_settings_before_any_partition_is_loaded():
+    dd = pytest.importorskip("dask.dataframe")
+    import quelmar.dask
+
+    ddf = dd.from_pandas(catalogue(), npartitions=2)
+    with pytest.raises(ValueError, match="draws is a whole number of draws from 1 to 10000000"):
+        quelmar.dask.model_table(ddf, draws=0)
+    with pytest.raises(ValueError, match="seed applies with draws=N"):
+        quelmar.dask.model_table(ddf, seed=3)
