@@ -231,6 +231,10 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
     star = _described(fields)
     drawn = _engine.drawstar(fields, 0.0 if distance_err is None else distance_err,
                              0.0 if magnitude_err is None else magnitude_err, drawing)
+    if drawn["refusals"]:
+        # The engine refused the star as given for its draws: as the single model would be.
+        errors = [StarError(message, field=field) for field, message in drawn["refusals"]]
+        raise StarError(errors[0].message, field=errors[0].field, errors=errors)
     star._drawn = drawn
     return star
 
