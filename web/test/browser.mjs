@@ -6,7 +6,7 @@
 // examples/sirius.txt), stars/reports/*.txt and stars/stars.json (examples/stars.toml with
 // --report-dir reports --json). ARTIFACTS receives a screenshot of each view.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -483,6 +483,14 @@ try {
   check(expected.length === 0, 'page: no console error, no failed request, no dialog', expected.join('; '));
   check(server.requests.every((path) => ['/', '/app.js', '/app.css'].includes(path)),
     'network: the page loaded only its own three files', server.requests.join(' '));
+  // The served folder holds the page and nothing else: no objects, header links, source map or
+  // node engine that a server would hand out beside it.
+  const served = readdirSync(buildWeb, { recursive: true }).sort();
+  check(JSON.stringify(served) === JSON.stringify(['app.css', 'app.js', 'app.js.LEGAL.txt', 'index.html']),
+    'build: the page\'s folder holds only what is served', served.join(' '));
+  const asked = await Promise.all(['include/nlohmann/json.hpp', 'obj/', 'app.js.map', 'quelmar.js', 'engine/quelmar-page.wasm']
+    .map(async (path) => `${path} ${(await fetch(server.url + path)).status}`));
+  check(asked.every((answer) => answer.endsWith(' 404')), 'build: nothing but the page answers when served', asked.join(', '));
 
   // The same files open from the disk, without a server.
   const before = problems.length;
