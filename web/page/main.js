@@ -11,6 +11,7 @@ import { setUpFiles } from './files.js';
 import { setUpForm } from './form.js';
 import { download } from './download.js';
 import { showCards } from './cards.js';
+import { setUpTable } from './tableview.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -135,6 +136,21 @@ async function main() {
     onRun: (run, source) => show(run, source),
     showView: (id) => select(byId(id)),
   });
+  const table = setUpTable({
+    elements: {
+      drop: byId('table-drop'), input: byId('table-input'), sample: byId('table-sample'),
+      structure: byId('table-structure'), chemistry: byId('table-chemistry'), result: byId('table-result'),
+      name: byId('table-name'), status: byId('table-status'), progress: byId('table-progress'),
+      cancel: byId('table-cancel'), models: byId('table-models'), refused: byId('table-refused'),
+      refusals: byId('table-refusals'), plots: byId('table-plots'), tip: byId('table-tip'),
+    },
+    mainSequence: () => sequence,
+    onReport: (run, source) => {
+      show(run, source);
+      select(byId('tab-report'));
+    },
+  });
+  byId('tab-table').addEventListener('viewshown', () => table.redraw());
   try {
     samples = await loadSamples();
   } catch (error) {
