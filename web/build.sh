@@ -69,13 +69,22 @@ objectof() {
   echo "$work/obj/${relative//\//_}.o"
 }
 rm -f "$work"/obj/*.o
-pids=()
-for source in "${core_sources[@]}" "${node_sources[@]}" "${page_sources[@]}"; do
-  em++ "${cxxflags[@]}" -c "$source" -o "$(objectof "$source")" &
-  pids+=($!)
-done
+# At most QUELMAR_WEB_JOBS compilers at once (4 by default: the machine may be shared).
+jobs=${QUELMAR_WEB_JOBS:-4}
 status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+running=0
+for source in "${core_sources[@]}" "${node_sources[@]}" "${page_sources[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  em++ "${cxxflags[@]}" -c "$source" -o "$(objectof "$source")" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
 [ $status = 0 ] || { echo "build.sh: compiling failed" >&2; exit 1; }
 objects() { for source in "$@"; do objectof "$source"; done; }
 mapfile -t core_objects < <(objects "${core_sources[@]}")

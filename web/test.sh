@@ -60,13 +60,17 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   NODE_PATH="$web/node_modules" node "$web/test/engines.mjs" "$built" "$refs" "$work/engines"
   # Catalogue tables in the page against the terminal program's outputs for the same tables.
   tables="$work/tables"
-  python3 "$web/test/make_tables.py" "$tables" 120000
+  # The large table: 12,000 rows in the suite (some thirty chunks, two or more for every worker,
+  # a few seconds), the 120,000 with QUELMAR_WEB_BIG=1 (minutes: a bench, not for CI).
+  big_rows=12000
+  [ "${QUELMAR_WEB_BIG:-0}" = 1 ] && big_rows=120000
+  python3 "$web/test/make_tables.py" "$tables" "$big_rows"
   cp "$web/page/sampletable.csv" "$tables/sample-stars.csv"
   for table in catalogue.csv named.tsv noheader.csv sample-stars.csv big.csv; do
     (cd "$tables" && { "$native" --csv "$table.out" "$table" 2> "$table.err" || true; })
   done
   (cd "$tables" && { "$native" --csv catalogue-options.out --structure 1.5 --chemistry helium-rich catalogue.csv 2> /dev/null || true; })
-  (cd "$tables" && { "$native" --report-dir sample-stars.csv.reports sample-stars.csv 2> /dev/null || true; })
+  (cd "$tables" && { "$native" --report-dir reports sample-stars.csv 2> /dev/null || true; })
   # The native rate per core, for the page's to be measured against: one thread, the same table.
   (cd "$tables" && "$native" -j 1 --csv big-one.out big.csv 2>&1 | tail -1 | sed 's/^quelmar: /native: /' > rates.txt || true)
   NODE_PATH="$web/node_modules" node "$web/test/table.mjs" "$built" "$tables" "$work/table"

@@ -215,6 +215,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quelmar_table_model(double start, double end
   s.started = true;
   s.line = static_cast<long>(line);
   tablesettings settings = t.settings;
+  // With report, the row's report is named as the command line's --report-dir reports names
+  // it: every record before it, modelled or refused, takes its name first, in the table's order.
+  reportnamer namer;
+  namer.dir = "reports";
+  if (report != 0) {
+    rangestream before(t.bodystart, start);
+    tablestream b;
+    b.fp = before.fp;
+    b.format = s.format;
+    b.started = true;
+    b.line = t.bodyline;
+    tablerecord r;
+    std::vector<refusal> ignored;
+    while (readrecord(b, r)) {
+      ignored.clear();
+      namer.next(rowfields(t.layout, settings, r, ignored).name);
+    }
+  }
   double temperature = 0, luminosity = 0, mass = 0;
   settings.modelledhook = [&](const run& r, rowresult& out) {
     temperature = r.models[0].in.surfacetemp;
@@ -224,7 +242,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quelmar_table_model(double start, double end
       usualumask();
       mkdir("/runs", 0777);
       mkdir("/runs/table", 0777);
-      reportnamer namer;
       t.reportname = namer.next(out.name);
       writereportfile("/runs/table/report.txt", r, nofault, t.reportname.c_str());
       writepageexports("/runs/table", r);

@@ -1,5 +1,5 @@
-// The table's two plots, drawn on canvases as the rows come in (a few hundred points at a time,
-// never the whole table again until the plot is resized): the HR diagram, each modelled star a
+// The table's two plots, drawn on canvases as the rows come in (a slice of points at a time,
+// never the whole table again until the plot is resized, and then a slice at a time too): the HR diagram, each modelled star a
 // point of surface temperature against luminosity coloured by its mass, over the program's main
 // sequence; and mass against luminosity, over the mass-luminosity laws the masses come from.
 // Hovering a point names its row; clicking it asks for that star's report. The values are the
@@ -27,24 +27,61 @@ function logAxis(min, max, a, b) {
 
 const powerLabel = (power) => (power >= -2 && power <= 4 ? String(10 ** power).replace(/^0\./, '0.') : `1e${power}`);
 
-// One plot: a canvas with its axes, points drawn in as they come, and a hover index.
-function createPlot(figure, { title, xLabel, yLabel, x, y, xTicks, yTicks, background }) {
+// The most time the page's thread spends placing and drawing points before it hands the thread
+// back (to the pointer, the progress, the workers' messages): a table's points are drawn a slice
+// at a time, however many come at once or a resize asks to draw again.
+const SLICE_MS = 8;
+
+// Numbers that grow as points come, in one typed array (no object per point).
+function growable(Type) {
+  let values = new Type(1024);
+  let length = 0;
+  return {
+    push(value) {
+      if (length === values.length) {
+        const larger = new Type(values.length * 2);
+        larger.set(values);
+        values = larger;
+      }
+      values[length] = value;
+      length += 1;
+    },
+    at: (i) => values[i],
+    get length() { return length; },
+    clear() { length = 0; },
+  };
+}
+
+// One plot: a canvas with its axes, the points of rows drawn in as they come, and a hover index.
+// xOf(i) and yOf(i) give row i's place in the plot's units, massOf(i) its colour's mass.
+function createPlot(figure, { title, xLabel, yLabel, x, y, xTicks, yTicks, background, xOf, yOf, massOf }) {
   const canvas = document.createElement('canvas');
   canvas.className = 'table-canvas';
   canvas.setAttribute('role', 'img');
   canvas.setAttribute('aria-label', title);
   figure.append(canvas);
-  const points = [];  // [px, py, colour class, row]
+  // The points drawn: their pixels and their row's index.
+  const pxs = growable(Float32Array);
+  const pys = growable(Float32Array);
+  const rowsOf = growable(Uint32Array);
+  let placed = 0;  // rows placed so far (drawn or outside the axes)
   let scaleX;
   let scaleY;
   let size = { width: 0, height: 0, ratio: 1 };
   let grid = new Map();
   const CELL = 8;
 
+  const wanted = () => ({ width: Math.max(280, Math.min(900, figure.clientWidth || 600)), ratio: window.devicePixelRatio || 1 });
+  // Whether the canvas's size or pixel ratio would change (a resize that leaves both, such as a
+  // taller window, keeps what is drawn, and the points under the pointer).
+  const resized = () => {
+    const now = wanted();
+    return now.width !== size.width || now.ratio !== size.ratio;
+  };
+
   function layout() {
-    const width = Math.max(280, Math.min(900, figure.clientWidth || 600));
+    const { width, ratio } = wanted();
     const height = Math.round(Math.min(420, Math.max(240, width * 0.6)));
-    const ratio = window.devicePixelRatio || 1;
     size = { width, height, ratio };
     canvas.width = Math.round(width * ratio);
     canvas.height = Math.round(height * ratio);
@@ -59,7 +96,6 @@ function createPlot(figure, { title, xLabel, yLabel, x, y, xTicks, yTicks, backg
     ctx.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
     return ctx;
   }
-
   function drawFrame() {
     const ctx = context();
     const { width, height } = size;
@@ -107,65 +143,58 @@ function createPlot(figure, { title, xLabel, yLabel, x, y, xTicks, yTicks, backg
     ctx.restore();
   }
 
-  function drawPoints(from) {
+  // Places and draws the rows from the one after the last placed up to `until` (exclusive),
+  // or fewer if the slice's time runs out; answers whether it reached until.
+  function drawUpTo(until, began) {
     const ctx = context();
-    const byClass = MASS_COLOURS.map(() => []);
-    for (let i = from; i < points.length; i += 1) byClass[points[i][2]].push(points[i]);
-    byClass.forEach((list, k) => {
-      ctx.fillStyle = MASS_COLOURS[k];
-      for (const [px, py] of list) ctx.fillRect(px - 1.5, py - 1.5, 3, 3);
-    });
-  }
-
-  function place(point) {
-    const px = scaleX(point.x);
-    const py = scaleY(point.y);
-    const inside = px >= MARGIN.left && px <= size.width - MARGIN.right && py >= MARGIN.top && py <= size.height - MARGIN.bottom;
-    return inside ? [px, py] : null;
-  }
-
-  function index(at, i) {
-    const key = `${Math.floor(at[0] / CELL)},${Math.floor(at[1] / CELL)}`;
-    let cell = grid.get(key);
-    if (!cell) grid.set(key, (cell = []));
-    cell.push(i);
-  }
-
-  const raw = [];  // every point as given, for a redraw at a new size
-  function add(list) {
-    const from = points.length;
-    for (const point of list) {
-      raw.push(point);
-      const at = place(point);
-      if (!at) continue;
-      index(at, points.length);
-      points.push([at[0], at[1], massClass(point.mass), point.row]);
+    const right = size.width - MARGIN.right;
+    const bottom = size.height - MARGIN.bottom;
+    while (placed < until) {
+      const to = Math.min(until, placed + 512);
+      for (let i = placed; i < to; i += 1) {
+        const px = scaleX(xOf(i));
+        const py = scaleY(yOf(i));
+        if (!(px >= MARGIN.left && px <= right && py >= MARGIN.top && py <= bottom)) continue;
+        const key = Math.floor(px / CELL) * 4096 + Math.floor(py / CELL);
+        let cell = grid.get(key);
+        if (!cell) grid.set(key, (cell = []));
+        cell.push(pxs.length);
+        pxs.push(px);
+        pys.push(py);
+        rowsOf.push(i);
+        const colour = MASS_COLOURS[massClass(massOf(i))];
+        if (colour !== ctx.fillStyle) ctx.fillStyle = colour;
+        ctx.fillRect(px - 1.5, py - 1.5, 3, 3);
+      }
+      placed = to;
+      if (performance.now() - began > SLICE_MS) break;
     }
-    drawPoints(from);
+    return placed >= until;
   }
 
-  function redraw() {
+  function restart() {
     layout();
     drawFrame();
-    points.length = 0;
+    pxs.clear();
+    pys.clear();
+    rowsOf.clear();
     grid = new Map();
-    const all = raw.splice(0);
-    add(all);
+    placed = 0;
   }
 
-  // The row of the point nearest to (px, py) within 6 pixels, or null.
+  // The index of the row of the point nearest to (px, py) within 6 pixels, or -1.
   function nearest(px, py) {
-    let best = null;
+    let best = -1;
     let bestDistance = 36;
     const cx = Math.floor(px / CELL);
     const cy = Math.floor(py / CELL);
     for (let dx = -1; dx <= 1; dx += 1) {
       for (let dy = -1; dy <= 1; dy += 1) {
-        for (const i of grid.get(`${cx + dx},${cy + dy}`) ?? []) {
-          const d = (points[i][0] - px) ** 2 + (points[i][1] - py) ** 2;
+        for (const i of grid.get((cx + dx) * 4096 + cy + dy) ?? []) {
+          const d = (pxs.at(i) - px) ** 2 + (pys.at(i) - py) ** 2;
           if (d <= bestDistance) {
             bestDistance = d;
-            best = points[i];
+            best = rowsOf.at(i);
           }
         }
       }
@@ -175,13 +204,17 @@ function createPlot(figure, { title, xLabel, yLabel, x, y, xTicks, yTicks, backg
 
   layout();
   drawFrame();
-  return { canvas, add, redraw, nearest, count: () => points.length };
+  return { canvas, drawUpTo, restart, resized, nearest, count: () => pxs.length };
 }
 
 // The table's plots in container: { add(modelled rows), redraw(), clear() }; onHover(row, x, y)
 // and onClick(row) hear of the point under the pointer (row null when none).
 export function createTablePlots(container, { mainSequence, laws, onHover, onClick }) {
   container.replaceChildren();
+  // Every modelled row, in columns: line, start, end, temperature, luminosity, mass; and names.
+  const store = { numbers: Array.from({ length: 6 }, () => growable(Float64Array)), names: [] };
+  const rowAt = (i) => [...store.numbers.map((column) => column.at(i)), store.names[i]];
+  const [, , , temperatureOf, luminosityOf, massOf] = store.numbers.map((column) => column.at);
   const figure = (id, title) => {
     const element = document.createElement('figure');
     element.className = 'plot table-plot';
@@ -208,6 +241,7 @@ export function createTablePlots(container, { mainSequence, laws, onHover, onCli
   const hr = createPlot(figure('table-hr', 'HR diagram of the table: surface temperature against luminosity, coloured by mass'), {
     title: 'HR diagram of the table', xLabel: 'Surface temperature (K), spectral letters', yLabel: 'L (Lsun)',
     x: { min: 45000, max: 2200 }, y: luminosity, xTicks: letterTicks, yTicks: lTicks,
+    xOf: temperatureOf, yOf: luminosityOf, massOf,
     background(ctx, sx, sy) {
       ctx.strokeStyle = '#9aa3ab';
       ctx.lineWidth = 6;
@@ -222,6 +256,7 @@ export function createTablePlots(container, { mainSequence, laws, onHover, onCli
   const ml = createPlot(figure('table-ml', 'Mass against luminosity, with the mass-luminosity laws L = M^k'), {
     title: 'Mass against luminosity', xLabel: 'M (Msun)', yLabel: 'L (Lsun)',
     x: mass, y: luminosity, xTicks: decades(mass.min, mass.max), yTicks: lTicks,
+    xOf: massOf, yOf: luminosityOf, massOf,
     background(ctx, sx, sy) {
       // Each law is a straight line on these axes: L = M**k, from the lightest mass to the heaviest.
       ctx.lineWidth = 1.5;
@@ -256,25 +291,51 @@ export function createTablePlots(container, { mainSequence, laws, onHover, onCli
     };
     plot.canvas.addEventListener('pointermove', (event) => {
       const hit = at(event);
-      plot.canvas.style.cursor = hit ? 'pointer' : 'default';
-      onHover(hit ? hit[3] : null, event.clientX, event.clientY);
+      plot.canvas.style.cursor = hit >= 0 ? 'pointer' : 'default';
+      onHover(hit >= 0 ? rowAt(hit) : null, event.clientX, event.clientY);
     });
     plot.canvas.addEventListener('pointerleave', () => onHover(null, 0, 0));
     plot.canvas.addEventListener('click', (event) => {
       const hit = at(event);
-      if (hit) onClick(hit[3]);
+      if (hit >= 0) onClick(rowAt(hit));
     });
   }
+  // Rows still to be drawn are drawn a slice at a time; flush() resolves once all are.
+  let drawing = 0;
+  let waiting = [];
+  function drawSlice() {
+    drawing = 0;
+    const began = performance.now();
+    const all = store.names.length;
+    const done = hr.drawUpTo(all, began) && ml.drawUpTo(all, began);
+    container.dataset.points = String(hr.count());
+    if (!done) {
+      drawing = setTimeout(drawSlice, 0);
+      return;
+    }
+    for (const resolve of waiting.splice(0)) resolve();
+  }
+  const schedule = () => { if (!drawing) drawing = setTimeout(drawSlice, 0); };
   return {
     // rows: [line, start, end, temperature, luminosity, mass, name] as the engine gives them.
     add(rows) {
-      hr.add(rows.map((row) => ({ x: row[3], y: row[4], mass: row[5], row })));
-      ml.add(rows.map((row) => ({ x: row[5], y: row[4], mass: row[5], row })));
-      container.dataset.points = String(hr.count());
+      for (const row of rows) {
+        for (let k = 0; k < 6; k += 1) store.numbers[k].push(row[k]);
+        store.names.push(row[6]);
+      }
+      schedule();
     },
+    // Draws the plots again at their new size, if it changed.
     redraw() {
-      hr.redraw();
-      ml.redraw();
+      if (!hr.resized() && !ml.resized()) return;
+      hr.restart();
+      ml.restart();
+      schedule();
+    },
+    // Resolves once every row added is drawn.
+    flush() {
+      if (!drawing) return Promise.resolve();
+      return new Promise((resolve) => { waiting.push(resolve); });
     },
   };
 }

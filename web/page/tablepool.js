@@ -10,6 +10,9 @@ import { createTableEngine } from './tablecore.js';
 // progress often and the last chunks leave no worker long idle.
 export const CHUNK_ROWS = 384;
 
+// The most time the page's thread spends handing answers on before it hands the thread back.
+const SLICE_MS = 8;
+
 // A worker of the pool: call(name, args, onChunk) resolves with the call's answer.
 function poolWorker() {
   const worker = startEngineWorker();
@@ -125,8 +128,14 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
     });
   }
 
+  // Puts the answers that have come in order and hands them on, a slice of at most SLICE_MS at a
+  // time: answers that queue up behind a slow chunk are handed on over several tasks, so that
+  // the page's thread is never held long however many come at once.
+  let handing = 0;
   function handOn() {
-    while (results.has(nextToHand)) {
+    if (handing) return;
+    const began = performance.now();
+    while (results.has(nextToHand) && !cancelled && !failure) {
       const answer = results.get(nextToHand);
       results.delete(nextToHand);
       modelParts.push(answer.models);
@@ -136,8 +145,16 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
       rowsDone += chunks[nextToHand].rows;
       nextToHand += 1;
       onChunk({ modelled: answer.modelled, refusals: answer.refusals });
+      if (performance.now() - began > SLICE_MS) break;
     }
     onProgress({ rowsDone, rowsRead, scanned: Boolean(scanned) });
+    if (results.has(nextToHand)) {
+      handing = setTimeout(() => {
+        handing = 0;
+        handOn();
+      }, 0);
+      return;
+    }
     complete();
   }
 

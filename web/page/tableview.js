@@ -84,6 +84,9 @@ export function setUpTable({ elements, mainSequence, onReport }) {
     running = job;
     const end = await job.done;
     if (mine !== runCount) return;
+    // The run is done when its points are drawn too (they are drawn a slice at a time).
+    if (!end.cancelled) await tablePlots?.flush();
+    if (mine !== runCount) return;
     running = null;
     cancel.hidden = true;
     progress.hidden = true;

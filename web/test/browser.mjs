@@ -207,12 +207,16 @@ try {
   check(siriusDiffering > 0 || siriusJsonText === nativeSirius, 'form: the JSON is byte for byte the terminal program\'s --json');
   const csvSame = [];
   let profilesCsv = '';
-  for (const table of ['models', 'profiles', 'lightcurve']) {
+  // Sirius is no supernova progenitor: its light curve is not offered (the terminal program's
+  // lightcurve.csv would be its header alone).
+  check(await page.isHidden('#download-lightcurve-csv') && readFileSync(join(references, 'sirius/csv/lightcurve.csv'), 'utf8').trim().split('\n').length === 1,
+    'form: no light curve CSV is offered for Sirius, no progenitor');
+  for (const table of ['models', 'profiles']) {
     const mine = (await downloaded(`#download-${table}-csv`)).bytes.toString('utf8');
     if (table === 'profiles') profilesCsv = mine;
     if (mine === readFileSync(join(references, `sirius/csv/${table}.csv`), 'utf8')) csvSame.push(table);
   }
-  check(csvSame.length === 3 || siriusDiffering > 0, 'form: the CSV tables are byte for byte the terminal program\'s --csv', csvSame.join(' '));
+  check(csvSame.length === 2 || siriusDiffering > 0, 'form: the CSV tables are byte for byte the terminal program\'s --csv', csvSame.join(' '));
   const profileRows = siriusJson.models[0].profile.length;
   check(profilesCsv.split('\r\n').filter((l) => l !== '').length === profileRows + 1,
     'form: the profiles CSV has a header and a line per profile row', `${profileRows} rows`);
@@ -233,9 +237,10 @@ try {
   }
   const partitioned = siriusJson.models[0].profile.filter((r) => r.luminosity_Lsun !== null).length;
   check(JSON.stringify(byId['luminosity-0']?.series) ===
-    JSON.stringify(['radiative', 'conductive', 'convective', 'L, fusion (screened Chiu pp), the total']) &&
+    JSON.stringify(['radiative', 'conductive', 'convective', 'L, fusion (screened Chiu pp), the total',
+      `observed L, ${siriusJson.models[0].luminosity_mass_radius.luminosity_Lsun} Lsun`]) &&
     byId['luminosity-0'].points.every((n) => n === partitioned),
-  `plots: cumulative luminosity and its three parts, ${partitioned} points each`, JSON.stringify(byId['luminosity-0']));
+  `plots: cumulative luminosity, its three parts and the observed luminosity (the record's), ${partitioned} points each`, JSON.stringify(byId['luminosity-0']));
   const samples = readFileSync(join(root, 'examples/stars.toml'), 'utf8').match(/^\[\[star\]\]/gm).length;
   check(JSON.stringify(byId.hr?.points.slice(1)) === JSON.stringify([samples, 1]),
     `plots: the HR diagram shows the ${samples} sample stars and the model`, JSON.stringify(byId.hr));
@@ -431,6 +436,10 @@ try {
   const rigelJson = JSON.parse((await downloaded('#download-json')).bytes.toString('utf8'));
   const { differing, total, mismatch } = compareJson(rigelJson.models[0], { ...nativeJson.models[rigel], model: 0 });
   check(mismatch === null, `files: the progenitor's JSON is the terminal program's (${differing} of ${total} numbers differ in their last digits)`, mismatch ?? '');
+  // The progenitor's light curve is offered: a row for each point of the JSON's light curve.
+  const rigelCurve = (await downloaded('#download-lightcurve-csv')).bytes.toString('utf8').trim().split('\n');
+  check(rigelCurve.length === nativeJson.models[rigel].supernova.light_curve.length + 1,
+    'files: the progenitor\'s light curve CSV is offered, a row for each point', `${rigelCurve.length} lines`);
   await page.click('#tab-plots');
   await page.waitForSelector('figure.plot[data-plot="lightcurve-0"] canvas');
   const curve = (await drawnPlots()).find((p) => p.id === 'lightcurve-0');

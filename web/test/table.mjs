@@ -2,8 +2,9 @@
 // tables dropped on the page, or its sample, modelled in the workers; models.csv and refused.csv
 // byte for byte the terminal program's for the same table and options, the refused rows listed
 // as it tells them, a header it refuses told in its words, a clicked star's report its
-// --report-dir report, Cancel; and in Chromium a 120,000-row table with the longest main-thread
-// task measured (PerformanceObserver 'longtask') and the page's rate against the native one.
+// --report-dir report, Cancel; and in Chromium a large table (big.csv: 12,000 rows in the suite,
+// 120,000 with QUELMAR_WEB_BIG=1) with the longest main-thread task measured
+// (PerformanceObserver 'longtask') and the page's rate against the native one.
 // Usage:
 //   node table.mjs BUILD_WEB TABLES ARTIFACTS
 // TABLES holds the tables (make_tables.py) and, for each, NAME.out/ with what `quelmar --csv
@@ -70,7 +71,7 @@ async function openPage(browser, url, viewport) {
     window.quelmarLongTasks = [];
     try {
       new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) window.quelmarLongTasks.push(entry.duration);
+        for (const entry of list.getEntries()) window.quelmarLongTasks.push({ start: entry.startTime, duration: entry.duration });
       }).observe({ type: 'longtask', buffered: true });
     } catch { /* a browser without long-task timing */ }
   });
@@ -189,9 +190,11 @@ async function testEngine(name, server) {
         await page.evaluate(({ x, y }) => {
           document.querySelector('figure[data-plot="table-hr"] canvas').dispatchEvent(new MouseEvent('click', { clientX: x, clientY: y, bubbles: true }));
         }, hit);
-        await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true', { timeout: 30000 });
+        const opened = await page.waitForFunction(() => document.querySelector('#tab-report').getAttribute('aria-selected') === 'true', { timeout: 30000 })
+          .then(() => true, () => false);
+        check(opened, 'clicking a point opens the Report view', await page.$eval('#table-status', (s) => s.textContent) + problems.join('; '));
         const report = await page.$$eval('#report .report-page', (pages) => pages.map((p) => p.textContent).join('\f'));
-        const native = readFileSync(join(tables, 'sample-stars.csv.reports/Sirius_A.txt'), 'latin1');
+        const native = readFileSync(join(tables, 'reports/Sirius_A.txt'), 'latin1');
         check(undated(report) === undated(native), 'clicking a point opens its star\'s report, the terminal program\'s --report-dir report');
         await page.click('#tab-table');
       }
@@ -202,12 +205,14 @@ async function testEngine(name, server) {
     // Cancel while a large table runs: the run stops, nothing to download.
     const { page } = await openPage(browser, server.url, { width: 1280, height: 800, deviceScaleFactor: 1 });
     const big = readFileSync(join(tables, 'big.csv'));
+    const bigRows = (big.toString('latin1').match(/\n/g).length - 1).toLocaleString('en-US');
     await page.evaluate((base64) => {
       const raw = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       window.quelmarBig = new File([raw], 'big.csv');
     }, big.toString('base64'));
     const startRun = () => page.evaluate(() => {
       window.quelmarLongTasks.length = 0;
+      window.quelmarRunStart = performance.now();
       const transfer = new DataTransfer();
       transfer.items.add(window.quelmarBig);
       document.querySelector('#table-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
@@ -225,19 +230,21 @@ async function testEngine(name, server) {
       // as the machine is shared.
       await startRun();
       await page.waitForFunction(() => document.querySelector('#table-result').dataset.state === 'done', { timeout: 600000 });
-      const longest = await page.evaluate(() => Math.max(0, ...window.quelmarLongTasks));
+      // The long tasks by when they came in the run (ms from the drop) and how long they took.
+      const longTasks = await page.evaluate(() => window.quelmarLongTasks.map((t) => [Math.round(t.start - window.quelmarRunStart), Math.round(t.duration)]));
+      const longest = Math.max(0, ...longTasks.map(([, duration]) => duration));
       const rate = Number(await page.$eval('#table-result', (r) => r.dataset.rate));
       const workers = Number(await page.$eval('#table-result', (r) => r.dataset.workers));
       const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
       for (const file of ['models.csv', 'refused.csv']) {
         const mine = await saved(page, file === 'models.csv' ? '#table-models' : '#table-refused', false);
         const theirs = readFileSync(join(tables, 'big.csv.out', file));
-        check(mine.digest === sha(theirs) && mine.size === theirs.length, `120,000 rows: ${file} is the terminal program's (sha256)`, `${mine.size} against ${theirs.length} bytes`);
+        check(mine.digest === sha(theirs) && mine.size === theirs.length, `${bigRows} rows: ${file} is the terminal program's (sha256)`, `${mine.size} against ${theirs.length} bytes`);
       }
-      check(longest < 100, '120,000 rows: no task of the page\'s thread longer than 100 ms during the run', `${longest.toFixed(0)} ms`);
-      check(heap < 256 * 2 ** 20, '120,000 rows: the page\'s JavaScript heap stays bounded (under 256 MB; models.csv alone is 217 MB)', `${(heap / 2 ** 20).toFixed(0)} MB`);
+      check(longest < 100, `${bigRows} rows: no task of the page\'s thread longer than 100 ms during the run`, `${longest.toFixed(0)} ms`);
+      check(heap < 256 * 2 ** 20, `${bigRows} rows: the page's JavaScript heap stays bounded (under 256 MB; the 120,000 rows' models.csv alone is 217 MB)`, `${(heap / 2 ** 20).toFixed(0)} MB`);
       const native = readFileSync(join(tables, 'rates.txt'), 'utf8').trim();
-      const line = `page: ${rate} rows/s on ${workers} workers (${(rate / workers).toFixed(0)} per worker); ${native}; longest task ${longest.toFixed(0)} ms; heap ${(heap / 2 ** 20).toFixed(0)} MB`;
+      const line = `page: ${rate} rows/s on ${workers} workers (${(rate / workers).toFixed(0)} per worker); ${native}; longest task ${longest.toFixed(0)} ms (${longTasks.length} over 50 ms, [at ms, took ms]: ${JSON.stringify(longTasks.slice(0, 12))}); heap ${(heap / 2 ** 20).toFixed(0)} MB`;
       console.log(`measured: ${line}`);
       writeFileSync(join(artifacts, 'rates.txt'), `${line}\n`);
       await page.screenshot({ path: join(artifacts, `${name}-big.png`), fullPage: true });
