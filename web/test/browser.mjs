@@ -354,8 +354,21 @@ try {
     return { focused: document.activeElement === box, line: box.value.slice(0, box.selectionStart).split('\n').length };
   });
   check(cursor.focused && cursor.line === wrongLine, 'files: the error\'s link puts the cursor on its line', JSON.stringify(cursor));
-  check(await page.evaluate(() => document.querySelector('#files-gutter').textContent.split('\n').length ===
-    document.querySelector('#files-content').value.split('\n').length), 'files: the text box has a number for each line');
+  // The gutter counts the text box's lines and numbers the lines in view: the number beside the
+  // box's first visible line is that line's (the box scrolled to the error's line above).
+  const numbering = await page.evaluate(() => {
+    const gutter = document.querySelector('#files-gutter');
+    const box = document.querySelector('#files-content');
+    const numbers = gutter.querySelector('.gutter-numbers');
+    const lineHeight = parseFloat(getComputedStyle(box).lineHeight);
+    const top = box.getBoundingClientRect().top + parseFloat(getComputedStyle(box).paddingTop);
+    const beside = Number(gutter.dataset.first) + Math.round((top - numbers.getBoundingClientRect().top) / lineHeight);
+    const shown = numbers.textContent.split('\n').map(Number);
+    return { lines: Number(gutter.dataset.lines), boxLines: box.value.split('\n').length, beside,
+      firstInView: Math.round(box.scrollTop / lineHeight) + 1, scrolled: box.scrollTop, consecutive: shown.every((n, i) => n === shown[0] + i) };
+  });
+  check(numbering.lines === numbering.boxLines && numbering.beside === numbering.firstInView && numbering.scrolled > 0 && numbering.consecutive,
+    'files: the gutter numbers the text box\'s lines, the line in view beside its number', JSON.stringify(numbering));
   const boxes = await page.evaluate(() => [document.querySelector('#files-gutter'), document.querySelector('#files-content')]
     .map((e) => e.getBoundingClientRect().height));
   check(Math.abs(boxes[0] - boxes[1]) < 1, 'files: the line numbers stand beside the text box, as high as it', boxes.join(' against '));
@@ -412,6 +425,47 @@ try {
     await page.click('#files-run');
     await page.waitForSelector('#files-stars li');
     check(await page.locator('#files-stars li').count() === nativeJson.models.length, 'files: after a cancel, the next star file models');
+
+    // A 20 MB star file, dropped: no task of the page's thread over 100 ms from the drop until
+    // its first lines and line numbers are shown, nor from Run until the first star's progress
+    // (the file's bytes go to the worker; only the lines shown are decoded and numbered). The
+    // time until the first progress is reported.
+    const twenty = await page.evaluate((parts) => {
+      const list = [];
+      for (let size = 0, i = 0; size < 20e6; i += 1) {
+        const block = parts[i % parts.length].replace(/name = "([^"]+)"/, (_, n) => `name = "${n}_${i}"`);
+        list.push(block);
+        size += block.length;
+      }
+      window.quelmarTwenty = new File(list, 'twenty.toml');
+      window.quelmarLong = [];
+      new PerformanceObserver((entries) => {
+        for (const entry of entries.getEntries()) window.quelmarLong.push(Math.round(entry.duration));
+      }).observe({ type: 'longtask' });
+      return { bytes: window.quelmarTwenty.size, stars: list.length };
+    }, blocks);
+    await page.waitForTimeout(500);
+    await page.evaluate(() => {
+      window.quelmarLong.length = 0;
+      const transfer = new DataTransfer();
+      transfer.items.add(window.quelmarTwenty);
+      document.querySelector('#files-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => document.querySelector('#files-name').textContent.startsWith('twenty.toml') &&
+      Number(document.querySelector('#files-gutter').dataset.lines) > 100, null, { timeout: 60000 });
+    await page.waitForTimeout(300);
+    const loading = await page.evaluate(() => Math.max(0, ...window.quelmarLong));
+    check(loading < 100, `files: a star file of ${twenty.bytes} bytes is shown with no task of the page's thread over 100 ms`, `${loading} ms`);
+    const ranAt = Date.now();
+    await page.evaluate(() => { window.quelmarLong.length = 0; });
+    await page.click('#files-run');
+    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 300000 });
+    const firstProgress = Date.now() - ranAt;
+    const running = await page.evaluate(() => Math.max(0, ...window.quelmarLong));
+    check(running < 100, `files: from Run to the first progress of ${twenty.stars} stars, no task of the page's thread over 100 ms`, `${running} ms`);
+    console.log(`measured: ${twenty.bytes} bytes, ${twenty.stars} stars: longest task ${loading} ms loading, ${running} ms from Run; first progress ${firstProgress} ms after Run`);
+    await page.click('#files-cancel');
+    await page.waitForFunction(() => /cancelled after/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
   }
   page = await openPage('files, once more');
   await page.click('#tab-files');
