@@ -124,6 +124,7 @@ nonce=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
   --minify --loader:.wasm=binary --alias:quelmar-engine="$work/engine/quelmar-page.mjs" \
   --alias:quelmar-engine-wasm="$work/engine/quelmar-page.wasm" \
   --alias:quelmar-sample-stars="$root/examples/stars.toml" --loader:.toml=text \
+  --alias:quelmar-banner-stars="$web/page/bannerstars.toml" \
   --alias:quelmar-sample-table="$web/page/sampletable.csv" --loader:.csv=text \
   --alias:quelmar-engine-worker="$work/engine/quelmar-worker.workerjs" --loader:.workerjs=text \
   --legal-comments=linked --log-level=warning --outfile="$out/app.js"

@@ -2,6 +2,7 @@
 // plots of the current run, and the files, around the C++ engine. Every number shown comes
 // from the engine.
 import sampleStarFile from 'quelmar-sample-stars';
+import bannerStarFile from 'quelmar-banner-stars';
 import { stampStyleNonce } from './stylenonce.js';
 import { createConsole } from './terminal.js';
 import { runEngine, modelStars, starTables, mainSequence, EACH_RUN } from './engine.js';
@@ -100,8 +101,9 @@ function setUpConsole(onRun, showReportView) {
 
 // The program's sample stars for the form: the example stars' star file, read by the engine.
 async function loadSamples() {
-  const tables = await starTables(sampleStarFile);
-  return (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
+  // The example stars, then the other stars of the dialogue's opening table.
+  const [tables, banner] = await Promise.all([starTables(sampleStarFile), starTables(bannerStarFile)]);
+  return [...(tables.star ?? []), ...(banner.star ?? [])].map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
 }
 
 // The sample stars on the HR diagram: each modelled by the engine, its name and its place.

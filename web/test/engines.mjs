@@ -264,6 +264,58 @@ async function checkPlots(browser, server, viewport, shots) {
   await page.close();
 }
 
+// The form's samples offer the stars of the dialogue's opening table: each star of
+// web/page/bannerstars.toml fills the form with the distance, magnitude and type of its line in
+// the table the console shows.
+async function checkBannerSamples(browser, server) {
+  const { page, problems } = await openPage(browser, server.url, { width: 1280, height: 900, deviceScaleFactor: 1 });
+  await waitFor(page, () => document.querySelector('#console').dataset.waits === '1');
+  const rows = await page.$$eval('#console .xterm-rows > div', (divs) => divs.map((d) => d.textContent));
+  const names = readFileSync(join(root, 'web/page/bannerstars.toml'), 'utf8').match(/^name = "([^"]+)"/gm).map((l) => l.slice(8, -1));
+  await page.click('#tab-form');
+  const wrong = [];
+  for (const star of names) {
+    const line = rows.find((r) => r.startsWith(`${star}(`));
+    const told = line && /\s([\d,]+) LY\s+(-?[\d.]+)\s+([OBAFGKM])([\d.]*)\s+(I{1,3}|IV|V|Ia|Ib)\s/.exec(line);
+    await selectSample(page, star);
+    const form = await page.evaluate(() => Object.fromEntries(['unit', 'distance', 'magnitude', 'letter', 'subtype', 'class']
+      .map((n) => [n, document.querySelector(`fieldset.model [name="${n}"]`).value])));
+    // The numbers by their values (the table writes 2.00 where the form shows 2).
+    const expected = told && { unit: 'light-years', distance: Number(told[1]), magnitude: Number(told[2]), letter: told[3], subtype: told[4], class: told[5] };
+    const shown = { ...form, distance: Number(form.distance), magnitude: Number(form.magnitude) };
+    if (!expected || JSON.stringify(shown) !== JSON.stringify(expected)) wrong.push(`${star}: ${JSON.stringify(form)} against ${line?.trim()}`);
+  }
+  check(names.length === 7 && wrong.length === 0, `form: the samples offer the opening table's ${names.join(', ')} with its distances, magnitudes and types`, wrong.join('; '));
+  check(problems.length === 0, 'form samples: no console error and no page error', problems.join('; '));
+  await page.close();
+}
+
+// The form's choices whole in their boxes on a phone and a desktop: each option's text, as the
+// select draws it in its own font, no wider than the select's box less its padding and 20 pixels
+// for the drop-down arrow.
+async function checkOptionsFit(browser, server) {
+  for (const viewport of [{ width: 390, height: 844, deviceScaleFactor: 3 }, { width: 1280, height: 800, deviceScaleFactor: 1 }]) {
+    const { page } = await openPage(browser, server.url, viewport);
+    await page.click('#tab-form');
+    const cut = await page.evaluate(() => {
+      const ctx = document.createElement('canvas').getContext('2d');
+      const out = [];
+      for (const select of document.querySelectorAll('fieldset.model select')) {
+        const style = getComputedStyle(select);
+        ctx.font = style.font || `${style.fontSize} ${style.fontFamily}`;
+        const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+        for (const option of select.options) {
+          const width = ctx.measureText(option.textContent).width;
+          if (width > room) out.push(`${select.name}: "${option.textContent}" ${width.toFixed(0)} px in ${room.toFixed(0)}`);
+        }
+      }
+      return out;
+    });
+    check(cut.length === 0, `form at ${viewport.width} px: every choice's text fits its box`, cut.join('; '));
+    await page.close();
+  }
+}
+
 async function testEngine(name, server, shots) {
   const profile = mkdtempSync(join(tmpdir(), `quelmar-${name}-`));
   const browser = await launch(name, profile);
@@ -387,6 +439,8 @@ async function testEngine(name, server, shots) {
 
     for (const viewport of [{ width: 1280, height: 800, deviceScaleFactor: 1 }, { width: 1280, height: 800, deviceScaleFactor: 2 },
       { width: 390, height: 844, deviceScaleFactor: 3 }]) await checkPlots(browser, server, viewport, shots);
+    await checkBannerSamples(browser, server);
+    await checkOptionsFit(browser, server);
 
     // A phone: the page no wider than the screen, the report's lines whole inside a box that
     // scrolls sideways, the console's lines whole on rows of at least 80 columns.
