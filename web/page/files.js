@@ -108,6 +108,7 @@ export function setUpFiles({ elements, onRun, showView }) {
     content.setSelectionRange(offset, offset);
     const lineHeight = parseFloat(getComputedStyle(content).lineHeight) || 16;
     content.scrollTop = Math.max(0, (row - 3) * lineHeight);
+    showNumbers();
   }
 
   // The star file's errors above the text box, each a link to its place.

@@ -356,7 +356,9 @@ try {
   check(cursor.focused && cursor.line === wrongLine, 'files: the error\'s link puts the cursor on its line', JSON.stringify(cursor));
   // The gutter counts the text box's lines and numbers the lines in view: the number beside the
   // box's first visible line is that line's (the box scrolled to the error's line above).
-  const numbering = await page.evaluate(() => {
+  const numbering = await page.evaluate(async () => {
+    // After the frames in which the box's scroll events are handled.
+    await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
     const gutter = document.querySelector('#files-gutter');
     const box = document.querySelector('#files-content');
     const numbers = gutter.querySelector('.gutter-numbers');

@@ -233,6 +233,7 @@ async function checkPlots(browser, server, viewport, shots) {
     note: [...f.querySelectorAll('.plot-note')].map((n) => n.textContent).join(' '),
   }));
   await page.screenshot({ path: join(shots, `plots-two-models-${size}.png`), fullPage: true });
+  await (await page.$('figure.plot[data-plot="hr"]')).screenshot({ path: join(shots, `plots-hr-${size}.png`) });
   check(hr.x[0] <= 2500 && hr.x[1] >= 40000, `plots at ${size}: the HR diagram spans O to M, 2,500 to 40,000 K`, JSON.stringify(hr.x));
   const letters = hr.ticks.map((t) => t[0]).join('');
   check(letters === 'OBAFGKM', `plots at ${size}: the HR diagram's ticks are the spectral letters`, hr.ticks.join(' | '));
