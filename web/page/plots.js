@@ -135,13 +135,9 @@ function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, 
     axes: [axis(xLabel, 'x', xLog, xTicks?.length ? {
       splits: () => xTicks.map((t) => t.value),
       filter: (u, splits) => splits,
-      // The type and its temperature below it; the type alone where a neighbouring tick is too
-      // close for the temperatures to stand apart.
-      values: (u) => {
-        const places = xTicks.map((t) => u.valToPos(t.value, 'x'));
-        const room = (i) => Math.min(Math.abs(places[i] - (places[i - 1] ?? -1e9)), Math.abs(places[i] - (places[i + 1] ?? 1e9)));
-        return xTicks.map((t, i) => (room(i) >= 46 ? t.label : t.type));
-      },
+      // The type and its temperature below it where the neighbouring ticks leave room for them;
+      // the type alone, or the letter alone, where they are closer (a narrow plot).
+      values: (u) => staggered(tickTexts(u, xTicks)).map((t) => t.text),
       size: 58,
     } : {}), axis(yLabel, 'y', yLog)],
     series: [
@@ -171,6 +167,7 @@ function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, 
     box.dataset.xTicks = JSON.stringify(ticksShown(u, 0));
     box.dataset.yTicks = JSON.stringify(ticksShown(u, 1));
     box.dataset.labels = JSON.stringify(labels.map((l) => l.text));
+    if (xTicks?.length) box.dataset.xTickBoxes = JSON.stringify(staggered(tickTexts(u, xTicks)));
     // Where the names were written and the plotting area they keep inside, in CSS pixels of
     // the canvas, for the reader's tools and the tests (none may cross another or an axis).
     box.dataset.labelBoxes = JSON.stringify(labels.filter((l) => l.box).map((l) => ({ text: l.text, ...l.box })));
@@ -187,6 +184,37 @@ function figure(parent, { id, title, note, names, xLabel, yLabel, series, data, 
     picture.toBlob((blob) => download(`quelmar-${id}-${stem}.png`, blob, 'image/png'), 'image/png');
   });
   return plot;
+}
+
+// The texts of the letter ticks of plot u and their boxes in CSS pixels of the canvas: each
+// tick the fullest of type and temperature, type, or letter that stays within half the gap to
+// each neighbouring tick, less 2 pixels, so that no two texts meet.
+function tickTexts(u, ticks) {
+  const ctx = document.createElement('canvas').getContext('2d');
+  ctx.font = '12px system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", sans-serif';
+  const width = (text) => Math.max(...text.split('\n').map((line) => ctx.measureText(line).width));
+  const places = ticks.map((t) => u.valToPos(t.value, 'x') + u.bbox.left / (u.ctx.canvas.width / u.width));
+  return ticks.map((t, i) => {
+    const room = Math.min(
+      i > 0 ? Math.abs(places[i] - places[i - 1]) / 2 - 2 : Infinity,
+      i < ticks.length - 1 ? Math.abs(places[i + 1] - places[i]) / 2 - 2 : Infinity,
+    );
+    const text = [t.label, t.type, t.letter].find((candidate) => width(candidate) / 2 <= room) ?? t.letter;
+    const half = width(text) / 2;
+    return { text, left: places[i] - half, right: places[i] + half, row: 0 };
+  });
+}
+
+// Tick texts that would still meet (letters closer than their widths, on a phone) go a row
+// lower, every other one, so that each letter is read.
+function staggered(ticks) {
+  for (let i = 1; i < ticks.length; i += 1) {
+    const before = ticks[i - 1];
+    if (before.row === 0 && ticks[i].left < before.right + 2) {
+      ticks[i] = { ...ticks[i], text: `\n${ticks[i].text}`, row: 1 };
+    }
+  }
+  return ticks;
 }
 
 // The tick texts that axis index of plot shows.
@@ -374,7 +402,7 @@ export function drawPlots(container, runJson, samples = [], mainSequence = []) {
   const hrPlot = figure(container, {
     id: 'hr', title: 'HR diagram: the models over the sample stars and the main sequence',
     note: 'Temperature falls to the right. The main sequence: where a Population I star of structure n = 3 makes by fusion (pp chain and CNO cycle) just the luminosity it shines with, for each type of the spectral table.',
-    names, xLabel: 'surface temperature (K), spectral letters', yLabel: 'luminosity (Lsun)', xLog: true, yLog: true,
+    names, xLabel: 'surface temperature (K)', yLabel: 'luminosity (Lsun)', xLog: true, yLog: true,
     xScale: { dir: -1, ...logRange(shownT, 1) }, yScale: logRange(shownL, 4),
     xTicks: letterTicks,
     series: [

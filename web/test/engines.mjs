@@ -235,7 +235,13 @@ async function checkPlots(browser, server, viewport, shots) {
   await page.screenshot({ path: join(shots, `plots-two-models-${size}.png`), fullPage: true });
   await (await page.$('figure.plot[data-plot="hr"]')).screenshot({ path: join(shots, `plots-hr-${size}.png`) });
   check(hr.x[0] <= 2500 && hr.x[1] >= 40000, `plots at ${size}: the HR diagram spans O to M, 2,500 to 40,000 K`, JSON.stringify(hr.x));
-  const letters = hr.ticks.map((t) => t[0]).join('');
+  const letters = hr.ticks.map((t) => t.trim()[0]).join('');
+  const tickBoxes = await page.$eval('figure.plot[data-plot="hr"]', (f) => JSON.parse(f.dataset.xTickBoxes ?? '[]'));
+  // Texts on the same row (a crowded one goes a row lower) do not meet.
+  const meeting = tickBoxes.filter((b, i) => tickBoxes.slice(0, i).some((a) => a.row === b.row &&
+    Math.min(b.right, a.right) > Math.max(b.left, a.left)));
+  check(tickBoxes.length === 7 && meeting.length === 0, `plots at ${size}: the HR diagram's tick texts stand apart`,
+    JSON.stringify(tickBoxes.map((b) => [b.text, b.row, Math.round(b.left), Math.round(b.right)])));
   check(letters === 'OBAFGKM', `plots at ${size}: the HR diagram's ticks are the spectral letters`, hr.ticks.join(' | '));
   const crossing = [];
   hr.boxes.forEach((a, i) => {
@@ -412,7 +418,7 @@ async function testEngine(name, server, shots) {
       .match(/^name = "([^"]+)"/gm).map((line) => line.slice(8, -1));
     check(hr.direction === '-1' && hr.x[0] <= 2500 && hr.x[0] > 2000 && hr.x[1] >= 40000 && hr.x[1] < 50000,
       'plots: the HR diagram\'s temperature axis spans O to M with a margin and decreases to the right', JSON.stringify(hr.x));
-    check(hr.ticks.map((t) => t[0]).join('') === 'OBAFGKM' && hr.ticks.every((t) => /^[OBAFGKM]\d(\.\d)?(\n\d+)?$/.test(t)) && hr.ticks.some((t) => t.includes('\n')),
+    check(hr.ticks.map((t) => t.trim()[0]).join('') === 'OBAFGKM' && hr.ticks.every((t) => /^[OBAFGKM]\d(\.\d)?(\n\d+)?$/.test(t.trim())) && hr.ticks.some((t) => /\d\n\d/.test(t)),
       'plots: the HR diagram\'s temperature ticks are the letters\' types with their temperatures', hr.ticks.join(' | '));
     check(await page.$eval('#download-lightcurve-csv', (b) => b.hidden),
       'results: no light curve CSV is offered for Vega, no supernova progenitor');
