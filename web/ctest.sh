@@ -18,7 +18,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "web: skipped, missing: ${missing[*]}"
   exit 77
 fi
-export QUELMAR_WEB_BUILD="$work/build-web" QUELMAR_WEB_TEST="$work/build-web-test"
+export QUELMAR_WEB_BUILD="$work/build-web" QUELMAR_WEB_WORK="$work/build-web-work" QUELMAR_WEB_TEST="$work/build-web-test"
 export QUELMAR_NATIVE="$native" QUELMAR_CORE_LIBRARY="$library"
 "$web/build.sh"
 "$web/test.sh"

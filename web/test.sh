@@ -2,30 +2,38 @@
 # The browser edition's tests, after web/build.sh and the native build (build/quelmar):
 #  (a) the node engine against the terminal program: console output, exit status, report and
 #      files left, byte for byte, for every recorded session, every example and a set of
-#      sessions with extreme values;
+#      sessions with extreme values, and the command line's tables and star files;
 #  (b) the page in headless Chromium: the console, the star form, the report, the plots, the
 #      downloads, star files (a large one with its progress and Cancel), the Content-Security-
 #      Policy and no request after loading; then what a class sees in Chromium and Firefox ESR
-#      both: the console's glyphs, the form and its results cards, the HR diagram, a phone.
+#      both: the console's glyphs, the form and its results cards, the HR diagram, a phone,
+#      and catalogue tables in the Table view against the terminal program's outputs.
 # The native program and its core library may be given as QUELMAR_NATIVE and
-# QUELMAR_CORE_LIBRARY, the build and work directories as QUELMAR_WEB_BUILD and QUELMAR_WEB_TEST.
+# QUELMAR_CORE_LIBRARY, the served page's folder as QUELMAR_WEB_BUILD (build-web/), the build's
+# work folder with the node engine as QUELMAR_WEB_WORK (build-web-work/) and the tests' own
+# folder as QUELMAR_WEB_TEST.
 # Usage: web/test.sh [node|browser]   (both by default). Screenshots go to build-web-test/.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
 built=${QUELMAR_WEB_BUILD:-$root/build-web}
+engine=${QUELMAR_WEB_WORK:-$built-work}/quelmar.js
 native=${QUELMAR_NATIVE:-$root/build/quelmar}
 work=${QUELMAR_WEB_TEST:-$root/build-web-test}
 what=${1:-all}
 [ -x "$native" ] || { echo "test.sh: $native missing: build the terminal program first" >&2; exit 1; }
-[ -f "$built/quelmar.js" ] || { echo "test.sh: $built/quelmar.js missing: run web/build.sh first" >&2; exit 1; }
+[ -f "$engine" ] || { echo "test.sh: $engine missing: run web/build.sh first" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 
 if [ "$what" = all ] || [ "$what" = node ]; then
   python3 "$web/test/extreme_sessions.py" "$native" "$work/extreme"
-  bash "$web/test/node_vs_native.sh" "$native" "$built/quelmar.js" \
+  bash "$web/test/node_vs_native.sh" "$native" "$engine" \
     "$root"/tests/e2e/cases/*.in "$root"/examples/*.txt "$work"/extreme/*.in
+  # The command line in the node engine: tables and star files with their options.
+  python3 "$web/test/make_tables.py" "$work/cli-tables" 1000
+  cp "$web/page/sampletable.csv" "$work/cli-tables/sample-stars.csv"
+  bash "$web/test/cli_node_vs_native.sh" "$native" "$engine" "$work/cli-tables"
 fi
 
 if [ "$what" = all ] || [ "$what" = browser ]; then
@@ -50,4 +58,20 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   # What a class sees, in both browser engines: Chromium and Firefox ESR.
   command -v firefox-esr >/dev/null || { echo "test.sh: firefox-esr not found (apt-get install firefox-esr)" >&2; exit 1; }
   NODE_PATH="$web/node_modules" node "$web/test/engines.mjs" "$built" "$refs" "$work/engines"
+  # Catalogue tables in the page against the terminal program's outputs for the same tables.
+  tables="$work/tables"
+  # The large table: 12,000 rows in the suite (some thirty chunks, two or more for every worker,
+  # a few seconds), the issue's 120,000 with QUELMAR_WEB_BIG=1 (minutes: a bench, not for CI).
+  big_rows=12000
+  [ "${QUELMAR_WEB_BIG:-0}" = 1 ] && big_rows=120000
+  python3 "$web/test/make_tables.py" "$tables" "$big_rows"
+  cp "$web/page/sampletable.csv" "$tables/sample-stars.csv"
+  for table in catalogue.csv named.tsv noheader.csv sample-stars.csv big.csv; do
+    (cd "$tables" && { "$native" --csv "$table.out" "$table" 2> "$table.err" || true; })
+  done
+  (cd "$tables" && { "$native" --csv catalogue-options.out --structure 1.5 --chemistry helium-rich catalogue.csv 2> /dev/null || true; })
+  (cd "$tables" && { "$native" --report-dir reports sample-stars.csv 2> /dev/null || true; })
+  # The native rate per core, for the page's to be measured against: one thread, the same table.
+  (cd "$tables" && "$native" -j 1 --csv big-one.out big.csv 2>&1 | tail -1 | sed 's/^quelmar: /native: /' > rates.txt || true)
+  NODE_PATH="$web/node_modules" node "$web/test/table.mjs" "$built" "$tables" "$work/table"
 fi

@@ -7,10 +7,10 @@ import workerScript from 'quelmar-engine-worker';
 import { instantiate, readBytes, readExports, modelStarsIn, starTablesIn, mainSequenceIn } from './enginecore.js';
 
 // The engine's code is compiled once per page; each call instantiates it anew.
-let compiledEngine = null;
+let compiling = null;
 function compileEngine() {
-  compiledEngine ??= WebAssembly.compile(engineWasm);
-  return compiledEngine;
+  compiling ??= WebAssembly.compile(engineWasm);
+  return compiling;
 }
 
 // The engine's worker, started on first use; null where none can start.
@@ -54,6 +54,24 @@ function failPending(error) {
   for (const call of pending.values()) call.reject(error);
   pending.clear();
 }
+
+// A worker of its own for the caller (the table's pool), with the engine handed to it, or null
+// where no worker can start (a page opened from the disk).
+export function startEngineWorker() {
+  if (typeof Worker !== 'function' || window.location.protocol === 'file:') return null;
+  workerUrl ??= URL.createObjectURL(new Blob([workerScript], { type: 'text/javascript' }));
+  let own;
+  try {
+    own = new Worker(workerUrl);
+  } catch {
+    return null;
+  }
+  compileEngine().then((engine) => own.postMessage({ engine }));
+  return own;
+}
+
+// The compiled engine, for the calls that run on the page's own thread where no worker starts.
+export const compiledEngine = compileEngine;
 
 // Calls the worker, or the same function here where there is no worker.
 async function call(name, args, onProgress) {

@@ -54,14 +54,14 @@ function callForJson(module, name, types, args) {
 // Where the star file's text goes in the instance's file system.
 const STAR_FILE_PATH = '/input/stars.toml';
 
-// The engine's quelmar_model_stars on text (named fileName in its messages), with mode, only
+// The engine's quelmar_model_stars on text (a string, or the file's UTF-8 bytes; named fileName in its messages), with mode, only
 // and keep as it takes them; onProgress(done, total) hears of each star modelled. Resolves with
 // { errors, count, runs, written }, each run { index, names, reportName, and for a kept run
 // report (bytes), json, jsonText, csv }.
 export async function modelStarsIn(compiled, { text, fileName, mode, only = -1, keep = 0 }, onProgress) {
   const module = await instantiate(compiled, { quelmarProgress: onProgress });
   module.FS.mkdirTree('/input');
-  module.FS.writeFile(STAR_FILE_PATH, encoder.encode(text));
+  module.FS.writeFile(STAR_FILE_PATH, typeof text === 'string' ? encoder.encode(text) : text);
   const result = callForJson(module, 'quelmar_model_stars', ['string', 'string', 'number', 'number', 'number'],
     [STAR_FILE_PATH, fileName, mode, only, keep]);
   const runs = result.runs.map((run) => ({

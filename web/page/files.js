@@ -14,10 +14,12 @@ const LINK_KEY = '#starfile=';
 const KEPT_RUNS = 50;
 // The stars listed by name; the others are reached by their number.
 const LISTED_STARS = 1000;
-// A file up to this many characters is edited in the text box; of a larger one the first
-// SHOWN_CHARS or so are shown.
-const EDITABLE_CHARS = 1 << 20;
-const SHOWN_CHARS = 200000;
+// A file up to this many bytes is edited in the text box; of a larger one the lines in its
+// first SHOWN_CHARS bytes are shown.
+// Both are kept to what the text box lays out in a few tens of milliseconds (some 90 ms for
+// 200,000 characters in Chromium on the test machine): the page's thread is never held longer.
+const EDITABLE_CHARS = 1 << 17;
+const SHOWN_CHARS = 50000;
 
 // Whether a file's text is a star file rather than an answer file.
 const isStarFile = (name, text) => /\.toml$/i.test(name) || /^\s*\[\[\s*star\s*\]\]/m.test(text);
@@ -41,24 +43,41 @@ export function setUpFiles({ elements, onRun, showView }) {
   let file = null;     // { name, bytes, text, starFile } of the loaded file
   let last = null;     // { output, report } of an answer file's last run
 
-  // The line numbers beside the text box, one for each of its lines.
+  // The line numbers beside the text box: only those of the lines in view (and one more above
+  // and below), moved with the box's scrolling, so that a file of many lines costs the page no
+  // more than a screenful of numbers. data-lines holds the number of lines, data-first the
+  // number at the gutter's top.
+  const numbers = document.createElement('span');
+  numbers.className = 'gutter-numbers';
+  gutter.replaceChildren(numbers);
+  function showNumbers() {
+    const lines = Number(gutter.dataset.lines) || 1;
+    const lineHeight = parseFloat(getComputedStyle(content).lineHeight) || 16;
+    const first = Math.max(0, Math.floor(content.scrollTop / lineHeight) - 1);
+    const count = Math.min(lines - first, Math.ceil(content.clientHeight / lineHeight) + 3);
+    gutter.dataset.first = String(first + 1);
+    numbers.textContent = Array.from({ length: Math.max(0, count) }, (_, i) => first + i + 1).join('\n');
+    numbers.style.transform = `translateY(${first * lineHeight - content.scrollTop}px)`;
+  }
   function numberLines() {
-    const lines = content.value.split('\n').length;
-    if (Number(gutter.dataset.lines) === lines) return;
+    let lines = 1;
+    for (let at = content.value.indexOf('\n'); at !== -1; at = content.value.indexOf('\n', at + 1)) lines += 1;
     gutter.dataset.lines = String(lines);
-    gutter.textContent = Array.from({ length: lines }, (_, i) => i + 1).join('\n');
+    numbers.style.minWidth = `${String(lines).length}ch`;
+    showNumbers();
   }
 
   function loadBytes(fileName, bytes) {
-    const text = decoder.decode(bytes);
-    file = { name: fileName, bytes, text, starFile: isStarFile(fileName, text) };
+    // A large file is shown in part and not edited: the text box would freeze the page. Only
+    // the part shown is decoded here; the engine's worker is handed the file's bytes.
+    const large = bytes.length > EDITABLE_CHARS;
+    const text = decoder.decode(large ? bytes.subarray(0, SHOWN_CHARS) : bytes);
+    file = { name: fileName, bytes, text: large ? null : text, starFile: isStarFile(fileName, text) };
     name.textContent = `${file.name} (${file.starFile ? 'star file' : 'answer file'})`;
-    // A large file is shown in part and not edited: the text box would freeze the page.
-    const large = text.length > EDITABLE_CHARS;
     content.readOnly = large;
-    content.value = large ? text.slice(0, text.lastIndexOf('\n', SHOWN_CHARS) + 1) : text;
+    content.value = large ? text.slice(0, text.lastIndexOf('\n') + 1) : text;
     note.hidden = !large;
-    note.textContent = large ? `This file holds ${text.length.toLocaleString('en-US')} characters: its first lines are shown, and not for editing; Run reads the whole file.` : '';
+    note.textContent = large ? `This file holds ${bytes.length.toLocaleString('en-US')} bytes: its first lines are shown, and not for editing; Run reads the whole file.` : '';
     numberLines();
     content.scrollTop = 0;
     showErrors([]);
@@ -76,7 +95,7 @@ export function setUpFiles({ elements, onRun, showView }) {
     file.bytes = encoder.encode(file.text);
     numberLines();
   });
-  content.addEventListener('scroll', () => { gutter.scrollTop = content.scrollTop; });
+  content.addEventListener('scroll', showNumbers);
 
   // Puts the cursor at line and column (from 1) of the text box and scrolls the line into view.
   function goTo(line, column) {
@@ -89,6 +108,7 @@ export function setUpFiles({ elements, onRun, showView }) {
     content.setSelectionRange(offset, offset);
     const lineHeight = parseFloat(getComputedStyle(content).lineHeight) || 16;
     content.scrollTop = Math.max(0, (row - 3) * lineHeight);
+    showNumbers();
   }
 
   // The star file's errors above the text box, each a link to its place.
@@ -157,7 +177,7 @@ export function setUpFiles({ elements, onRun, showView }) {
   // The run of star index of source with its outputs: the one handed over, or modelled again.
   async function withOutputs(source, starRun) {
     if (starRun.report) return starRun;
-    const { runs } = await modelStars(source.text, source.name, EACH_RUN, { only: starRun.index });
+    const { runs } = await modelStars(source.text ?? source.bytes, source.name, EACH_RUN, { only: starRun.index });
     return runs[0];
   }
 
@@ -183,7 +203,7 @@ export function setUpFiles({ elements, onRun, showView }) {
     let modelled = 0;
     let answer;
     try {
-      answer = await modelStars(source.text, source.name, EACH_RUN, {
+      answer = await modelStars(source.text ?? source.bytes, source.name, EACH_RUN, {
         keep: KEPT_RUNS,
         onProgress(done, total) {
           modelled = done;
@@ -269,7 +289,7 @@ export function setUpFiles({ elements, onRun, showView }) {
   link.querySelector('button').addEventListener('click', () => {
     if (!file) return;
     const url = new URL(window.location.href);
-    url.hash = `${LINK_KEY.slice(1)}${toBase64Url(encoder.encode(`${file.name}\n${file.text}`))}`;
+    url.hash = `${LINK_KEY.slice(1)}${toBase64Url(encoder.encode(`${file.name}\n${file.text ?? decoder.decode(file.bytes)}`))}`;
     linkText.value = url.href;
     linkText.select();
   });

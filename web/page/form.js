@@ -25,8 +25,8 @@ const STRUCTURES = [
   ['3.5', 'n = 3.5, denser core'],
 ];
 const CHEMISTRIES = [
-  ['population I', 'Population I (X = 0.75, Y = 0.23, Z = 0.02)'],
-  ['helium-rich', 'Helium-rich (X = 0.63, Y = 0.35, Z = 0.02)'],
+  ['population I', 'Population I'],
+  ['helium-rich', 'Helium-rich'],
   ['custom', 'Your own X, Y and CNO'],
   ['metals', 'Fit mu to the luminosity, Z as metals'],
   ['iron', 'Fit mu to the luminosity, Z as iron'],
@@ -291,7 +291,8 @@ export function setUpForm({ container, addButton, runButton, status, samples, on
     field('subtype', 'Subtype', text({ inputmode: 'decimal' }), '0 to 10, as 2 in G2');
     field('class', 'Luminosity class', select(CLASSES));
     field('structure', 'Structure', select(STRUCTURES));
-    field('chemistry', 'Chemistry', select(CHEMISTRIES));
+    // The presets' fractions stand below the choice, which stays short enough to be read whole.
+    field('chemistry', 'Chemistry', select(CHEMISTRIES), 'population I: X = 0.75, Y = 0.23, Z = 0.02; helium-rich: X = 0.63, Y = 0.35, Z = 0.02');
     field('x', 'X, hydrogen', text({ inputmode: 'decimal' }));
     field('y', 'Y, helium', text({ inputmode: 'decimal' }));
     field('cno', 'CNO', text({ inputmode: 'decimal' }));

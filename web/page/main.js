@@ -2,6 +2,7 @@
 // plots of the current run, and the files, around the C++ engine. Every number shown comes
 // from the engine.
 import sampleStarFile from 'quelmar-sample-stars';
+import bannerStarFile from 'quelmar-banner-stars';
 import { stampStyleNonce } from './stylenonce.js';
 import { createConsole } from './terminal.js';
 import { runEngine, modelStars, starTables, mainSequence, EACH_RUN } from './engine.js';
@@ -11,6 +12,7 @@ import { setUpFiles } from './files.js';
 import { setUpForm } from './form.js';
 import { download } from './download.js';
 import { showCards } from './cards.js';
+import { setUpTable } from './tableview.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -99,8 +101,9 @@ function setUpConsole(onRun, showReportView) {
 
 // The program's sample stars for the form: the example stars' star file, read by the engine.
 async function loadSamples() {
-  const tables = await starTables(sampleStarFile);
-  return (tables.star ?? []).map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
+  // The example stars, then the other stars of the dialogue's opening table.
+  const [tables, banner] = await Promise.all([starTables(sampleStarFile), starTables(bannerStarFile)]);
+  return [...(tables.star ?? []), ...(banner.star ?? [])].map((star) => ({ label: star.name.replace(/_/g, ' '), star }));
 }
 
 // The sample stars on the HR diagram: each modelled by the engine, its name and its place.
@@ -135,6 +138,21 @@ async function main() {
     onRun: (run, source) => show(run, source),
     showView: (id) => select(byId(id)),
   });
+  const table = setUpTable({
+    elements: {
+      drop: byId('table-drop'), input: byId('table-input'), sample: byId('table-sample'),
+      structure: byId('table-structure'), chemistry: byId('table-chemistry'), result: byId('table-result'),
+      name: byId('table-name'), status: byId('table-status'), progress: byId('table-progress'),
+      cancel: byId('table-cancel'), models: byId('table-models'), refused: byId('table-refused'),
+      refusals: byId('table-refusals'), plots: byId('table-plots'), tip: byId('table-tip'),
+    },
+    mainSequence: () => sequence,
+    onReport: (run, source) => {
+      show(run, source);
+      select(byId('tab-report'));
+    },
+  });
+  byId('tab-table').addEventListener('viewshown', () => table.redraw());
   try {
     samples = await loadSamples();
   } catch (error) {

@@ -3,6 +3,7 @@
 import { showReport } from './report.js';
 import { drawPlots } from './plots.js';
 import { download } from './download.js';
+import { lightCurve } from './record.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -41,6 +42,10 @@ export function setUpResults({ samples, mainSequence }) {
       byId('plots-source').textContent = run.json ? `Plots of ${source}.` : 'This run has no JSON to plot.';
       for (const button of Object.values(buttons)) button.disabled = false;
       buttons.json.disabled = !run.jsonText;
+      // The light curve is offered only for a run with a supernova progenitor among its models.
+      const progenitor = Boolean(run.json?.models?.some((m) => lightCurve(m)));
+      buttons.lightcurve.hidden = !progenitor;
+      buttons.lightcurve.disabled = !progenitor;
       plotsShown = false;
       byId('plots').replaceChildren();
       drawIfShown();

@@ -66,6 +66,27 @@ export function createConsole(element) {
   fitScreen();
   new ResizeObserver(fitScreen).observe(element);
 
+  // On a screen narrower than the console's columns (a phone), the box follows the cursor
+  // sideways, so that the line being typed and the cursor stay in view: the program's lines keep
+  // their 80 columns (its tables keep their alignment) at a readable size, and the rest of a
+  // line is a sideways scroll away. Where the cursor is already in view the box stays put.
+  const followCursor = () => {
+    // In the box's scrolled coordinates: the padding, then the cells.
+    const view = element.clientWidth;
+    const cell = term.element.offsetWidth / term.cols;
+    if (!(cell > 0) || element.scrollWidth <= view) return;
+    const x = parseFloat(getComputedStyle(element).paddingLeft) + term.buffer.active.cursorX * cell;
+    const margin = 2 * cell;
+    if (x - margin < element.scrollLeft) {
+      element.scrollLeft = Math.max(0, x - view / 2);
+    } else if (x + cell + margin > element.scrollLeft + view) {
+      element.scrollLeft = x + cell + margin - view;
+    }
+  };
+  term.onCursorMove(followCursor);
+  term.onWriteParsed(followCursor);
+  new ResizeObserver(followCursor).observe(element);
+
   // Tab leaves the console as it leaves any field; with a selection, the browser's copy
   // and paste shortcuts copy and paste instead of typing control characters.
   term.attachCustomKeyEventHandler((event) => {

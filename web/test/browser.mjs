@@ -6,7 +6,7 @@
 // examples/sirius.txt), stars/reports/*.txt and stars/stars.json (examples/stars.toml with
 // --report-dir reports --json). ARTIFACTS receives a screenshot of each view.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -207,12 +207,16 @@ try {
   check(siriusDiffering > 0 || siriusJsonText === nativeSirius, 'form: the JSON is byte for byte the terminal program\'s --json');
   const csvSame = [];
   let profilesCsv = '';
-  for (const table of ['models', 'profiles', 'lightcurve']) {
+  // Sirius is no supernova progenitor: its light curve is not offered (the terminal program's
+  // lightcurve.csv would be its header alone).
+  check(await page.isHidden('#download-lightcurve-csv') && readFileSync(join(references, 'sirius/csv/lightcurve.csv'), 'utf8').trim().split('\n').length === 1,
+    'form: no light curve CSV is offered for Sirius, no progenitor');
+  for (const table of ['models', 'profiles']) {
     const mine = (await downloaded(`#download-${table}-csv`)).bytes.toString('utf8');
     if (table === 'profiles') profilesCsv = mine;
     if (mine === readFileSync(join(references, `sirius/csv/${table}.csv`), 'utf8')) csvSame.push(table);
   }
-  check(csvSame.length === 3 || siriusDiffering > 0, 'form: the CSV tables are byte for byte the terminal program\'s --csv', csvSame.join(' '));
+  check(csvSame.length === 2 || siriusDiffering > 0, 'form: the CSV tables are byte for byte the terminal program\'s --csv', csvSame.join(' '));
   const profileRows = siriusJson.models[0].profile.length;
   check(profilesCsv.split('\r\n').filter((l) => l !== '').length === profileRows + 1,
     'form: the profiles CSV has a header and a line per profile row', `${profileRows} rows`);
@@ -233,9 +237,10 @@ try {
   }
   const partitioned = siriusJson.models[0].profile.filter((r) => r.luminosity_Lsun !== null).length;
   check(JSON.stringify(byId['luminosity-0']?.series) ===
-    JSON.stringify(['radiative', 'conductive', 'convective', 'L, fusion (screened Chiu pp), the total']) &&
+    JSON.stringify(['radiative', 'conductive', 'convective', 'L, fusion (screened Chiu pp), the total',
+      `observed L, ${siriusJson.models[0].luminosity_mass_radius.luminosity_Lsun} Lsun`]) &&
     byId['luminosity-0'].points.every((n) => n === partitioned),
-  `plots: cumulative luminosity and its three parts, ${partitioned} points each`, JSON.stringify(byId['luminosity-0']));
+  `plots: cumulative luminosity, its three parts and the observed luminosity (the record's), ${partitioned} points each`, JSON.stringify(byId['luminosity-0']));
   const samples = readFileSync(join(root, 'examples/stars.toml'), 'utf8').match(/^\[\[star\]\]/gm).length;
   check(JSON.stringify(byId.hr?.points.slice(1)) === JSON.stringify([samples, 1]),
     `plots: the HR diagram shows the ${samples} sample stars and the model`, JSON.stringify(byId.hr));
@@ -349,8 +354,23 @@ try {
     return { focused: document.activeElement === box, line: box.value.slice(0, box.selectionStart).split('\n').length };
   });
   check(cursor.focused && cursor.line === wrongLine, 'files: the error\'s link puts the cursor on its line', JSON.stringify(cursor));
-  check(await page.evaluate(() => document.querySelector('#files-gutter').textContent.split('\n').length ===
-    document.querySelector('#files-content').value.split('\n').length), 'files: the text box has a number for each line');
+  // The gutter counts the text box's lines and numbers the lines in view: the number beside the
+  // box's first visible line is that line's (the box scrolled to the error's line above).
+  const numbering = await page.evaluate(async () => {
+    // After the frames in which the box's scroll events are handled.
+    await new Promise((resolve) => { requestAnimationFrame(() => requestAnimationFrame(resolve)); });
+    const gutter = document.querySelector('#files-gutter');
+    const box = document.querySelector('#files-content');
+    const numbers = gutter.querySelector('.gutter-numbers');
+    const lineHeight = parseFloat(getComputedStyle(box).lineHeight);
+    const top = box.getBoundingClientRect().top + parseFloat(getComputedStyle(box).paddingTop);
+    const beside = Number(gutter.dataset.first) + Math.round((top - numbers.getBoundingClientRect().top) / lineHeight);
+    const shown = numbers.textContent.split('\n').map(Number);
+    return { lines: Number(gutter.dataset.lines), boxLines: box.value.split('\n').length, beside,
+      firstInView: Math.round(box.scrollTop / lineHeight) + 1, scrolled: box.scrollTop, consecutive: shown.every((n, i) => n === shown[0] + i) };
+  });
+  check(numbering.lines === numbering.boxLines && numbering.beside === numbering.firstInView && numbering.scrolled > 0 && numbering.consecutive,
+    'files: the gutter numbers the text box\'s lines, the line in view beside its number', JSON.stringify(numbering));
   const boxes = await page.evaluate(() => [document.querySelector('#files-gutter'), document.querySelector('#files-content')]
     .map((e) => e.getBoundingClientRect().height));
   check(Math.abs(boxes[0] - boxes[1]) < 1, 'files: the line numbers stand beside the text box, as high as it', boxes.join(' against '));
@@ -407,6 +427,47 @@ try {
     await page.click('#files-run');
     await page.waitForSelector('#files-stars li');
     check(await page.locator('#files-stars li').count() === nativeJson.models.length, 'files: after a cancel, the next star file models');
+
+    // A 20 MB star file, dropped: no task of the page's thread over 100 ms from the drop until
+    // its first lines and line numbers are shown, nor from Run until the first star's progress
+    // (the file's bytes go to the worker; only the lines shown are decoded and numbered). The
+    // time until the first progress is reported.
+    const twenty = await page.evaluate((parts) => {
+      const list = [];
+      for (let size = 0, i = 0; size < 20e6; i += 1) {
+        const block = parts[i % parts.length].replace(/name = "([^"]+)"/, (_, n) => `name = "${n}_${i}"`);
+        list.push(block);
+        size += block.length;
+      }
+      window.quelmarTwenty = new File(list, 'twenty.toml');
+      window.quelmarLong = [];
+      new PerformanceObserver((entries) => {
+        for (const entry of entries.getEntries()) window.quelmarLong.push(Math.round(entry.duration));
+      }).observe({ type: 'longtask' });
+      return { bytes: window.quelmarTwenty.size, stars: list.length };
+    }, blocks);
+    await page.waitForTimeout(500);
+    await page.evaluate(() => {
+      window.quelmarLong.length = 0;
+      const transfer = new DataTransfer();
+      transfer.items.add(window.quelmarTwenty);
+      document.querySelector('#files-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    });
+    await page.waitForFunction(() => document.querySelector('#files-name').textContent.startsWith('twenty.toml') &&
+      Number(document.querySelector('#files-gutter').dataset.lines) > 100, null, { timeout: 60000 });
+    await page.waitForTimeout(300);
+    const loading = await page.evaluate(() => Math.max(0, ...window.quelmarLong));
+    check(loading < 100, `files: a star file of ${twenty.bytes} bytes is shown with no task of the page's thread over 100 ms`, `${loading} ms`);
+    const ranAt = Date.now();
+    await page.evaluate(() => { window.quelmarLong.length = 0; });
+    await page.click('#files-run');
+    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 300000 });
+    const firstProgress = Date.now() - ranAt;
+    const running = await page.evaluate(() => Math.max(0, ...window.quelmarLong));
+    check(running < 100, `files: from Run to the first progress of ${twenty.stars} stars, no task of the page's thread over 100 ms`, `${running} ms`);
+    console.log(`measured: ${twenty.bytes} bytes, ${twenty.stars} stars: longest task ${loading} ms loading, ${running} ms from Run; first progress ${firstProgress} ms after Run`);
+    await page.click('#files-cancel');
+    await page.waitForFunction(() => /cancelled after/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
   }
   page = await openPage('files, once more');
   await page.click('#tab-files');
@@ -431,6 +492,10 @@ try {
   const rigelJson = JSON.parse((await downloaded('#download-json')).bytes.toString('utf8'));
   const { differing, total, mismatch } = compareJson(rigelJson.models[0], { ...nativeJson.models[rigel], model: 0 });
   check(mismatch === null, `files: the progenitor's JSON is the terminal program's (${differing} of ${total} numbers differ in their last digits)`, mismatch ?? '');
+  // The progenitor's light curve is offered: a row for each point of the JSON's light curve.
+  const rigelCurve = (await downloaded('#download-lightcurve-csv')).bytes.toString('utf8').trim().split('\n');
+  check(rigelCurve.length === nativeJson.models[rigel].supernova.light_curve.length + 1,
+    'files: the progenitor\'s light curve CSV is offered, a row for each point', `${rigelCurve.length} lines`);
   await page.click('#tab-plots');
   await page.waitForSelector('figure.plot[data-plot="lightcurve-0"] canvas');
   const curve = (await drawnPlots()).find((p) => p.id === 'lightcurve-0');
@@ -483,6 +548,14 @@ try {
   check(expected.length === 0, 'page: no console error, no failed request, no dialog', expected.join('; '));
   check(server.requests.every((path) => ['/', '/app.js', '/app.css'].includes(path)),
     'network: the page loaded only its own three files', server.requests.join(' '));
+  // The served folder holds the page and nothing else: no objects, header links, source map or
+  // node engine that a server would hand out beside it.
+  const served = readdirSync(buildWeb, { recursive: true }).sort();
+  check(JSON.stringify(served) === JSON.stringify(['app.css', 'app.js', 'app.js.LEGAL.txt', 'index.html']),
+    'build: the page\'s folder holds only what is served', served.join(' '));
+  const asked = await Promise.all(['include/nlohmann/json.hpp', 'obj/', 'app.js.map', 'quelmar.js', 'engine/quelmar-page.wasm']
+    .map(async (path) => `${path} ${(await fetch(server.url + path)).status}`));
+  check(asked.every((answer) => answer.endsWith(' 404')), 'build: nothing but the page answers when served', asked.join(', '));
 
   // The same files open from the disk, without a server.
   const before = problems.length;

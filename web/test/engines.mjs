@@ -203,6 +203,126 @@ async function mendAndRun(page, shot, where) {
     ran ? 'the refusal stayed' : `nothing ran; the form says: ${await page.$eval('#form-status', (s) => s.textContent)}`);
 }
 
+// The plots of a run of two models (Sirius and Rigel, each also a sample star) at a size: the
+// HR diagram spans the letters O to M with a tick at each, every name written lies inside the
+// plotting area and crosses no other (the boxes the page reports, in CSS pixels of the canvas),
+// and a name left out for want of room is listed under the plot; the legends name their series
+// without "--"; each luminosity plot marks the observed luminosity and says what a negative
+// convective part means; the structure table's end is said once when the models share it.
+async function checkPlots(browser, server, viewport, shots) {
+  const size = `${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}`;
+  const { page, problems } = await openPage(browser, server.url, viewport);
+  await page.click('#tab-form');
+  await selectSample(page, 'Sirius A Alpha CMa');
+  await page.click('#form-add');
+  await page.evaluate(() => {
+    const selects = [...document.querySelectorAll('fieldset.model')].map((f) => f.querySelector('select'));
+    const last = selects.at(-1);
+    last.value = [...last.options].find((o) => o.textContent === 'Rigel Beta Ori').value;
+    last.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+  await page.click('#form-run');
+  await waitFor(page, () => document.querySelectorAll('#form-results .result-card').length === 2, undefined, 60000);
+  await page.click('#tab-plots');
+  await waitFor(page, () => document.querySelector('figure.plot[data-plot="hr"]')?.dataset.labelBoxes !== undefined &&
+    Number(document.body.dataset.hrStars) > 0);
+  await page.waitForFunction(() => JSON.parse(document.querySelector('figure.plot[data-plot="hr"]').dataset.labels).length > 2, { timeout: 30000 });
+  const hr = await page.$eval('figure.plot[data-plot="hr"]', (f) => ({
+    x: JSON.parse(f.dataset.xRange), ticks: JSON.parse(f.dataset.xTicks), labels: JSON.parse(f.dataset.labels),
+    boxes: JSON.parse(f.dataset.labelBoxes), area: JSON.parse(f.dataset.plotArea), unplaced: JSON.parse(f.dataset.unplaced),
+    note: [...f.querySelectorAll('.plot-note')].map((n) => n.textContent).join(' '),
+  }));
+  await page.screenshot({ path: join(shots, `plots-two-models-${size}.png`), fullPage: true });
+  await (await page.$('figure.plot[data-plot="hr"]')).screenshot({ path: join(shots, `plots-hr-${size}.png`) });
+  check(hr.x[0] <= 2500 && hr.x[1] >= 40000, `plots at ${size}: the HR diagram spans O to M, 2,500 to 40,000 K`, JSON.stringify(hr.x));
+  const letters = hr.ticks.map((t) => t.trim()[0]).join('');
+  const tickBoxes = await page.$eval('figure.plot[data-plot="hr"]', (f) => JSON.parse(f.dataset.xTickBoxes ?? '[]'));
+  // Texts on the same row (a crowded one goes a row lower) do not meet.
+  const meeting = tickBoxes.filter((b, i) => tickBoxes.slice(0, i).some((a) => a.row === b.row &&
+    Math.min(b.right, a.right) > Math.max(b.left, a.left)));
+  check(tickBoxes.length === 7 && meeting.length === 0, `plots at ${size}: the HR diagram's tick texts stand apart`,
+    JSON.stringify(tickBoxes.map((b) => [b.text, b.row, Math.round(b.left), Math.round(b.right)])));
+  check(letters === 'OBAFGKM', `plots at ${size}: the HR diagram's ticks are the spectral letters`, hr.ticks.join(' | '));
+  const crossing = [];
+  hr.boxes.forEach((a, i) => {
+    if (a.left < hr.area.left || a.right > hr.area.right || a.top < hr.area.top || a.bottom > hr.area.bottom) crossing.push(`${a.text} crosses an axis`);
+    hr.boxes.slice(i + 1).forEach((b) => {
+      if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) crossing.push(`${a.text} / ${b.text}`);
+    });
+  });
+  const accounted = hr.boxes.map((b) => b.text).concat(hr.unplaced);
+  check(crossing.length === 0 && hr.boxes.length >= 2 && hr.labels.every((l) => accounted.includes(l)) &&
+    hr.unplaced.every((l) => hr.note.includes(l)),
+  `plots at ${size}: no name on the HR diagram crosses another or an axis, and every name is written or listed`,
+  `${crossing.join('; ')}; unplaced: ${hr.unplaced.join('; ')}`);
+  check(hr.boxes.some((b) => b.text === 'Model 0: Sirius_A_Alpha_CMa') && hr.boxes.some((b) => b.text === 'Model 1: Rigel_Beta_Ori'),
+    `plots at ${size}: both models are named on the HR diagram`, hr.boxes.map((b) => b.text).join('; '));
+  const legends = await page.$$eval('#plots .u-legend', (ls) => ls.map((l) => l.textContent));
+  check(legends.length > 0 && legends.every((l) => !l.includes('--')), `plots at ${size}: the legends show no "--" before a hover`, legends.find((l) => l.includes('--')));
+  const luminosity = await page.$$eval('#plots figure.plot[data-plot^="luminosity-"]', (fs) => fs.map((f) => ({
+    series: JSON.parse(f.dataset.series), note: f.querySelector('.plot-note')?.textContent ?? '',
+  })));
+  check(luminosity.length === 2 && luminosity.every((l) => l.series.some((t) => /^observed L, [0-9.e+-]+ Lsun$/.test(t)) && /negative/.test(l.note)),
+    `plots at ${size}: each luminosity plot marks the observed luminosity and says what a negative convective part means`, JSON.stringify(luminosity.map((l) => l.series)));
+  const endNote = await page.$eval('#plots figure.plot[data-plot="density"] .plot-note', (n) => n.textContent);
+  const ends = endNote.match(/r\/R = ([^(]*?) \(/)?.[1] ?? endNote;
+  check(!/^(\S+), \1$/.test(ends), `plots at ${size}: the structure table's end is said once for models that share it`, endNote);
+  check(problems.length === 0, `plots at ${size}: no console error and no page error`, problems.join('; '));
+  await page.close();
+}
+
+// The form's samples offer the stars of the dialogue's opening table: each star of
+// web/page/bannerstars.toml fills the form with the distance, magnitude and type of its line in
+// the table the console shows.
+async function checkBannerSamples(browser, server) {
+  const { page, problems } = await openPage(browser, server.url, { width: 1280, height: 900, deviceScaleFactor: 1 });
+  await waitFor(page, () => document.querySelector('#console').dataset.waits === '1');
+  const rows = await page.$$eval('#console .xterm-rows > div', (divs) => divs.map((d) => d.textContent));
+  const names = readFileSync(join(root, 'web/page/bannerstars.toml'), 'utf8').match(/^name = "([^"]+)"/gm).map((l) => l.slice(8, -1));
+  await page.click('#tab-form');
+  const wrong = [];
+  for (const star of names) {
+    const line = rows.find((r) => r.startsWith(`${star}(`));
+    const told = line && /\s([\d,]+) LY\s+(-?[\d.]+)\s+([OBAFGKM])([\d.]*)\s+(I{1,3}|IV|V|Ia|Ib)\s/.exec(line);
+    await selectSample(page, star);
+    const form = await page.evaluate(() => Object.fromEntries(['unit', 'distance', 'magnitude', 'letter', 'subtype', 'class']
+      .map((n) => [n, document.querySelector(`fieldset.model [name="${n}"]`).value])));
+    // The numbers by their values (the table writes 2.00 where the form shows 2).
+    const expected = told && { unit: 'light-years', distance: Number(told[1]), magnitude: Number(told[2]), letter: told[3], subtype: told[4], class: told[5] };
+    const shown = { ...form, distance: Number(form.distance), magnitude: Number(form.magnitude) };
+    if (!expected || JSON.stringify(shown) !== JSON.stringify(expected)) wrong.push(`${star}: ${JSON.stringify(form)} against ${line?.trim()}`);
+  }
+  check(names.length === 7 && wrong.length === 0, `form: the samples offer the opening table's ${names.join(', ')} with its distances, magnitudes and types`, wrong.join('; '));
+  check(problems.length === 0, 'form samples: no console error and no page error', problems.join('; '));
+  await page.close();
+}
+
+// The form's choices whole in their boxes on a phone and a desktop: each option's text, as the
+// select draws it in its own font, no wider than the select's box less its padding and 20 pixels
+// for the drop-down arrow.
+async function checkOptionsFit(browser, server) {
+  for (const viewport of [{ width: 390, height: 844, deviceScaleFactor: 3 }, { width: 1280, height: 800, deviceScaleFactor: 1 }]) {
+    const { page } = await openPage(browser, server.url, viewport);
+    await page.click('#tab-form');
+    const cut = await page.evaluate(() => {
+      const ctx = document.createElement('canvas').getContext('2d');
+      const out = [];
+      for (const select of document.querySelectorAll('fieldset.model select')) {
+        const style = getComputedStyle(select);
+        ctx.font = style.font || `${style.fontSize} ${style.fontFamily}`;
+        const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+        for (const option of select.options) {
+          const width = ctx.measureText(option.textContent).width;
+          if (width > room) out.push(`${select.name}: "${option.textContent}" ${width.toFixed(0)} px in ${room.toFixed(0)}`);
+        }
+      }
+      return out;
+    });
+    check(cut.length === 0, `form at ${viewport.width} px: every choice's text fits its box`, cut.join('; '));
+    await page.close();
+  }
+}
+
 async function testEngine(name, server, shots) {
   const profile = mkdtempSync(join(tmpdir(), `quelmar-${name}-`));
   const browser = await launch(name, profile);
@@ -296,12 +416,12 @@ async function testEngine(name, server, shots) {
     }));
     const sampleStars = readFileSync(join(root, 'examples/stars.toml'), 'utf8')
       .match(/^name = "([^"]+)"/gm).map((line) => line.slice(8, -1));
-    const coolest = 3000;
-    const hottest = 13400;
-    check(hr.direction === '-1' && hr.x[0] < coolest && hr.x[0] > coolest / 1.5 && hr.x[1] > hottest && hr.x[1] < hottest * 1.5,
-      'plots: the HR diagram\'s temperature axis spans the stars with a margin and decreases to the right', JSON.stringify(hr.x));
-    check(hr.ticks.includes('10,000') && hr.ticks.includes('3,000') && !hr.ticks.includes('100,000'),
-      'plots: the HR diagram\'s temperature ticks are round values within the stars\' range', hr.ticks.join(' '));
+    check(hr.direction === '-1' && hr.x[0] <= 2500 && hr.x[0] > 2000 && hr.x[1] >= 40000 && hr.x[1] < 50000,
+      'plots: the HR diagram\'s temperature axis spans O to M with a margin and decreases to the right', JSON.stringify(hr.x));
+    check(hr.ticks.map((t) => t.trim()[0]).join('') === 'OBAFGKM' && hr.ticks.every((t) => /^[OBAFGKM]\d(\.\d)?(\n\d+)?$/.test(t.trim())) && hr.ticks.some((t) => /\d\n\d/.test(t)),
+      'plots: the HR diagram\'s temperature ticks are the letters\' types with their temperatures', hr.ticks.join(' | '));
+    check(await page.$eval('#download-lightcurve-csv', (b) => b.hidden),
+      'results: no light curve CSV is offered for Vega, no supernova progenitor');
     const named = hr.labels.flatMap((label) => label.split(', '));
     const unnamed = sampleStars.filter((s) => s !== 'Vega_Alpha_Lyr' && !named.includes(s));
     check(unnamed.length === 0 && hr.labels.includes('Model 0: Vega_Alpha_Lyr'),
@@ -324,9 +444,14 @@ async function testEngine(name, server, shots) {
     check(problems.length === 0, 'page: no console error and no page error', problems.join('; '));
     await page.close();
 
+    for (const viewport of [{ width: 1280, height: 800, deviceScaleFactor: 1 }, { width: 1280, height: 800, deviceScaleFactor: 2 },
+      { width: 390, height: 844, deviceScaleFactor: 3 }]) await checkPlots(browser, server, viewport, shots);
+    await checkBannerSamples(browser, server);
+    await checkOptionsFit(browser, server);
+
     // A phone: the page no wider than the screen, the report's lines whole inside a box that
     // scrolls sideways, the console's lines whole on rows of at least 80 columns.
-    const phone = await openPage(browser, server.url, { width: 390, height: 844, deviceScaleFactor: 2 });
+    const phone = await openPage(browser, server.url, { width: 390, height: 844, deviceScaleFactor: 3 });
     await phone.page.click('#tab-form');
     await selectSample(phone.page, 'Sirius A Alpha CMa');
     await phone.page.click('#form-run');
@@ -354,6 +479,38 @@ async function testEngine(name, server, shots) {
     await phone.page.screenshot({ path: join(shots, 'phone-console.png') });
     check(consoleLines.wider <= 0 && consoleLines.whole && consoleLines.scrolls,
       'phone: the console keeps the sample table\'s Sirius line whole on one row and scrolls sideways', JSON.stringify(consoleLines));
+    // The cursor, and the end of the line being typed, inside the console's visible box: at the
+    // first question, as a long answer is typed, and after Enter at the next question.
+    const cursorShown = () => phone.page.evaluate(() => {
+      const box = document.querySelector('#console').getBoundingClientRect();
+      const cursor = document.querySelector('#console .xterm-rows .xterm-cursor')?.getBoundingClientRect();
+      return cursor ? { inside: cursor.left >= box.left - 0.5 && cursor.right <= box.right + 0.5 && cursor.right <= window.innerWidth + 0.5, x: cursor.left } : null;
+    });
+    const atFirst = await cursorShown();
+    await phone.page.click('#console');
+    await phone.page.keyboard.type('2');
+    await phone.page.keyboard.press('Enter');
+    await waitFor(phone.page, () => document.querySelector('#console').dataset.waits === '2');
+    const atSecond = await cursorShown();
+    // The menu's answer typed long enough to run past the screen's edge, short of the 80th column.
+    const longName = '1111122222333334444';
+    await phone.page.keyboard.type(longName);
+    await waitFor(phone.page, (n) => [...document.querySelectorAll('#console .xterm-rows > div')].some((r) => r.textContent.includes(n)), longName);
+    const typing = await cursorShown();
+    const typedEnd = await phone.page.evaluate((n) => {
+      const box = document.querySelector('#console').getBoundingClientRect();
+      const row = [...document.querySelectorAll('#console .xterm-rows > div')].find((r) => r.textContent.includes(n));
+      const range = document.createRange();
+      const text = [...row.querySelectorAll('span')].reverse().find((sp) => sp.textContent.includes(n.slice(-4)));
+      if (!text) return null;
+      range.selectNodeContents(text);
+      const rect = range.getBoundingClientRect();
+      return rect.right <= box.right + 0.5 && rect.right >= box.left;
+    }, longName);
+    await phone.page.screenshot({ path: join(shots, 'phone-console-typing.png') });
+    check([atFirst, atSecond, typing].every((c) => c?.inside) && typedEnd === true,
+      'phone: the cursor and the end of the line being typed stay inside the console\'s visible box',
+      JSON.stringify({ atFirst, atSecond, typing, typedEnd }));
     check(phone.problems.length === 0, 'phone: no console error and no page error', phone.problems.join('; '));
     await phone.page.close();
   } finally {

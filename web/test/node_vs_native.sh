@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs each session through the terminal program (build/quelmar) and through the WebAssembly
-# engine under node (build-web/quelmar.js), each in a scratch directory of its own (with the
+# engine under node (build-web-work/quelmar.js), each in a scratch directory of its own (with the
 # session's NAME.before as the previous quelmar.txt, when there is one), and requires the same
 # console output, error output, exit status, report (its date line, line 2, aside) and files left
 # with their permissions. Every byte counts, the sign of a NaN ("-nan" against "nan") included.
