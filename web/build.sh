@@ -55,13 +55,13 @@ shopt -s nullglob
 core_sources=()
 for source in "$root"/src/*/*.cpp; do
   case ${source#"$root"/} in
-    src/cli/terminal.cpp | src/cli/commandline.cpp) ;;
+    src/cli/terminal.cpp | src/cli/commandline.cpp | src/cli/nodemain.cpp) ;;
     *) core_sources+=("$source") ;;
   esac
 done
 [ ${#core_sources[@]} -gt 0 ] || { echo "build.sh: no sources under src/" >&2; exit 1; }
 core_sources+=("$web/engine/shortestdouble.cpp" "$web/engine/onecore.cpp")
-node_sources=("$root/src/cli/commandline.cpp" "$web/engine/nodemain.cpp")
+node_sources=("$root/src/cli/commandline.cpp" "$root/src/cli/nodemain.cpp")
 page_sources=("$web/engine/pageconsole.cpp" "$web/engine/pagestars.cpp" "$web/engine/pageexports.cpp"
   "$web/engine/pagemainsequence.cpp" "$web/engine/pagetable.cpp")
 objectof() {

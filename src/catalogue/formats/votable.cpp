@@ -150,7 +150,10 @@ void typefield(votfield& f, formatcolumn& c) {
       f.variable = true;
       break;
     }
-    f.count *= n > 0 ? n : 1;
+    // Held at 2^40 however many dimensions multiply: a count past any record's bytes is refused
+    // further on like any other too large.
+    const long long most = 1ll << 40;
+    f.count = n > 0 && f.count > most / n ? most : f.count * (n > 0 ? n : 1);
     if (i < f.arraysize.size()) ++i;  // the 'x' between dimensions
   }
   if (f.value == votvalue::bit) {

@@ -2,7 +2,9 @@
 // dialogue on standard input and standard output, the report quelmar.txt in the working
 // directory; with arguments the command line (star files, tables, the dialogue's outputs and
 // their options), on the files of the machine it runs on. The exit status is the terminal
-// program's.
+// program's. It is the command line's own entry point for the WebAssembly build alone (which
+// leaves out terminal.cpp and main.cpp); the terminal program compiles nothing of it.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -52,3 +54,5 @@ int main(int argc, char** argv) {
   if (argc <= 1) return quelmar::runquelmar(stdin, stdout);
   return quelmar::runcommandline(argc, argv);
 }
+
+#endif  // __EMSCRIPTEN__
