@@ -86,6 +86,25 @@ tableformat tableformatof(const std::string& path);
 // a read failed (then s.error is set), or at a record past the limits (then s.fault is set).
 bool readrecord(tablestream& s, tablerecord& r);
 
+// What a table's extinction column gives.
+enum class extinctionkind {
+  av,   // A_V, visual extinction, mag
+  ebv,  // E(B-V), colour excess, mag: A_V = R_V E(B-V)
+  ag,   // Gaia's A_G, extinction in the G band, mag: A_V = A_G / gaiaagperav
+};
+
+// A_G / A_V, the ratio of Gaia's G-band extinction to the visual one (Wang & Chen 2019, ApJ
+// 877, 116: A_G / A_V = 0.789), by which an ag_gspphot column is taken as A_V.
+constexpr double gaiaagperav = 0.789;
+
+// G - V, mag, of a star of Gaia colour BP - RP (bprp, mag), by the Gaia EDR3 relation (Riello
+// et al. 2021, Table C.2; docs/gaia.md), valid for gaiabprplow < bprp < gaiabprphigh with a
+// scatter of gaiagvscatter: the V of a row with Gaia's G and BP - RP and no V column.
+double gaiagminusv(double bprp);
+constexpr double gaiabprplow = -0.5;       // mag
+constexpr double gaiabprphigh = 5.0;       // mag
+constexpr double gaiagvscatter = 0.03017;  // mag, 1 sigma
+
 // Where a table's columns are: the index of each column the model takes (-1 when absent), the
 // first column that identifies a row, and every other column, carried through to the outputs.
 struct tablelayout {
@@ -108,6 +127,17 @@ struct tablelayout {
   std::vector<int> distanceerrors;
   std::vector<int> magnitudeerrors;
   int strayparallaxerror = -1;  // a parallax's error beside a distance that is no parallax
+  // The extinction, read and carried all the same (each also in carried): one column of
+  // A_V (a_v, av, extinction_v), E(B-V) (ebv, e_b_v, e(b-v)) or Gaia's A_G (ag_gspphot).
+  int extinction = -1;
+  extinctionkind extinctionis = extinctionkind::av;
+  // A surface temperature (teff_gspphot, teff) and a surface gravity log g (logg_gspphot, logg)
+  // that chooses its class's table: read and carried all the same.
+  int temperature = -1;
+  int logg = -1;
+  // Gaia's photometry, read only where no magnitude column is given and carried all the same:
+  // G (phot_g_mean_mag) and BP - RP (bp_rp, or phot_bp_mean_mag and phot_rp_mean_mag).
+  int gmag = -1, bprp = -1, bp = -1, rp = -1;
 };
 
 // Why a header record cannot be a table's header, "" when it can: a quoted name left open, or
@@ -153,6 +183,9 @@ struct tablesettings {
   // with every type's subtype spread over ±subtypeerror subtypes, and its summary in the result.
   const drawsettings* draws = nullptr;
   double subtypeerror = 0;
+  double rv = 3.1;  // R_V = A_V / E(B-V), for an E(B-V) column
+  // Where a row gives both a type and a temperature: true takes the temperature column.
+  bool temperaturefromcolumn = false;
 };
 
 // The star a table row describes, as data for the description builder; a cell that is not a
@@ -185,11 +218,16 @@ struct rowresult {
   int fileerror = 0;                 // the errno of what it could not write, 0 otherwise
   bool drawn = false;                // settings.draws: the row was drawn, its summary in draws
   drawsummary draws;                 // and its cells follow its models.csv row's
+  bool corrected = false;            // an extinction was taken off the row's magnitude
+  double observedmagnitude = 0;      // then the apparent visual magnitude as given, mag
+  double extinction = 0;             // and A_V, mag
 };
 
 // The header lines (CRLF-ended) of a table's models.csv, profiles.csv and lightcurve.csv: the
 // row's line, the carried columns, the type reading (type_given, type_letter, type_subtype,
-// type_class, type_note), then the columns of a star file's tables.
+// type_class, type_note), then the columns of a star file's tables, then (only for a table with
+// an extinction column) visual_magnitude_observed_mag, extinction_A_V_mag and
+// visual_magnitude_corrected_mag.
 struct tableheaders {
   std::string models, profiles, lightcurve;
 };

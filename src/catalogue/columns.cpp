@@ -1,5 +1,6 @@
 // A table's columns: which of them the model takes (by name, with the aliases catalogues use),
 // and a row's cells turned into a star as data for the description builder.
+#include <charconv>
 #include <string_view>
 #include <unordered_set>
 
@@ -88,6 +89,116 @@ void finderrorcolumns(tablelayout& layout) {
   }
 }
 
+// True when the layout has Gaia's G and a BP - RP (its column, or BP and RP).
+bool gaiaphotometry(const tablelayout& layout) {
+  return layout.gmag >= 0 && (layout.bprp >= 0 || (layout.bp >= 0 && layout.rp >= 0));
+}
+
+// The extinction and temperature columns, each also carried: false, with the message, for two
+// columns that give the extinction, the temperature or log g.
+bool findphysicalcolumns(tablelayout& layout, std::string& message) {
+  for (const int c : layout.carried) {
+    const std::string& n = layout.keys[static_cast<std::size_t>(c)];
+    int* role = nullptr;
+    const char* what = nullptr;
+    if (oneof(n, {"a_v", "av", "extinction_v", "ebv", "e_b_v", "e(b-v)", "ag_gspphot"})) {
+      role = &layout.extinction;
+      what = "extinction";
+      layout.extinctionis = n == "ag_gspphot"                      ? extinctionkind::ag
+                            : oneof(n, {"ebv", "e_b_v", "e(b-v)"}) ? extinctionkind::ebv
+                                                                   : extinctionkind::av;
+    } else if (oneof(n, {"teff_gspphot", "teff"})) {
+      role = &layout.temperature;
+      what = "surface temperature";
+    } else if (oneof(n, {"logg_gspphot", "logg"})) {
+      role = &layout.logg;
+      what = "surface gravity";
+    } else if (n == "phot_g_mean_mag") {
+      role = &layout.gmag;
+      what = "G magnitude";
+    } else if (n == "bp_rp") {
+      role = &layout.bprp;
+      what = "BP-RP colour";
+    } else if (n == "phot_bp_mean_mag") {
+      role = &layout.bp;
+      what = "BP magnitude";
+    } else if (n == "phot_rp_mean_mag") {
+      role = &layout.rp;
+      what = "RP magnitude";
+    }
+    if (role == nullptr) continue;
+    if (*role >= 0) {
+      message = "columns '" + excerpt(layout.keys[*role]) + "' and '" + excerpt(n) +
+                "' both give the " + what + ": keep one of them";
+      return false;
+    }
+    *role = c;
+  }
+  return true;
+}
+
+// A number cell of column (-1: none): false when it is absent or empty; a cell that is not a
+// number is a refusal added to refusals.
+bool numberat(const tablelayout& layout, const tablerecord& row, int column, double& v,
+              std::vector<refusal>& refusals) {
+  const std::string text = trimmed(cellof(row, column));
+  if (column < 0 || text.empty()) return false;
+  if (cellnumber(text, v)) return true;
+  refusals.push_back({layout.keys[column], "'" + excerpt(text) + "' is not a number"});
+  return false;
+}
+
+// The row's V from Gaia's G and BP - RP into f, for a table without a magnitude column; a colour
+// outside the relation's range is a refusal naming the range.
+void gaiamagnitude(const tablelayout& layout, const tablerecord& row, starfields& f,
+                   std::vector<refusal>& refusals) {
+  double g = 0, colour = 0, bp = 0, rp = 0;
+  const std::size_t before = refusals.size();
+  const bool hasg = numberat(layout, row, layout.gmag, g, refusals);
+  bool hascolour = numberat(layout, row, layout.bprp, colour, refusals);
+  if (layout.bprp < 0 && numberat(layout, row, layout.bp, bp, refusals) &&
+      numberat(layout, row, layout.rp, rp, refusals)) {
+    colour = bp - rp;
+    hascolour = true;
+  }
+  if (refusals.size() != before || !hasg || !hascolour) return;
+  if (!(colour > gaiabprplow && colour < gaiabprphigh)) {
+    char text[40];
+    const std::string written(text, std::to_chars(text, text + sizeof text, colour).ptr);
+    refusals.push_back(
+        {layout.bprp >= 0 ? layout.keys[layout.bprp] : std::string("bp_rp"),
+         "BP-RP " + written + " is outside -0.5 to 5.0, the range of Gaia's G-V relation"});
+    return;
+  }
+  f.hasmagnitude = true;
+  f.magnitude = g - gaiagminusv(colour);
+}
+
+// Below this surface gravity log g (cgs) a star given by its temperature takes the giants'
+// table: the dwarf/giant divide at log g = 3.5 that docs/gaia.md gives with its source.
+constexpr double giantlogg = 3.5;
+
+// The row's extinction as A_V and its temperature in place of its type, into f.
+void physicalfields(const tablelayout& layout, const tablesettings& settings,
+                    const tablerecord& row, starfields& f, std::vector<refusal>& refusals) {
+  double v = 0;
+  if (numberat(layout, row, layout.extinction, v, refusals)) {
+    f.hasextinction = true;
+    f.extinction = layout.extinctionis == extinctionkind::ebv  ? settings.rv * v
+                   : layout.extinctionis == extinctionkind::ag ? v / gaiaagperav
+                                                               : v;
+  }
+  // A type, where one is given, is read unless the temperature column is chosen over it.
+  if (f.hastype && !settings.temperaturefromcolumn) return;
+  double kelvin = 0;
+  if (!numberat(layout, row, layout.temperature, kelvin, refusals)) return;
+  f.hastemperature = true;
+  f.temperature = kelvin;
+  double logg = 0;
+  if (numberat(layout, row, layout.logg, logg, refusals) && logg < giantlogg)
+    f.temperatureclass = giantclass;
+}
+
 }  // namespace
 
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message) {
@@ -144,11 +255,13 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
     layout.carried.push_back(column);
   }
   finderrorcolumns(layout);
-  const char* missing = layout.distance < 0    ? "distance column (distance_ly, distance_pc, "
-                                                 "parallax_mas, parallax_arcsec or distance_au)"
-                        : layout.magnitude < 0 ? "magnitude column (magnitude, vmag or V)"
-                        : layout.type < 0      ? "type column (type, sptype or spectral_type)"
-                                               : nullptr;
+  if (!findphysicalcolumns(layout, message)) return false;
+  const char* missing =
+      layout.distance < 0 ? "distance column (distance_ly, distance_pc, "
+                            "parallax_mas, parallax_arcsec or distance_au)"
+      : layout.magnitude < 0 && !gaiaphotometry(layout) ? "magnitude column (magnitude, vmag or V)"
+      : layout.type < 0 && layout.temperature < 0 ? "type column (type, sptype or spectral_type)"
+                                                  : nullptr;
   if (missing != nullptr) {
     message = std::string("the table has no ") + missing;
     return false;
@@ -231,6 +344,8 @@ starfields rowfields(const tablelayout& layout, const tablesettings& settings,
   const std::string chemistry = trimmed(cellof(row, layout.chemistry));
   f.chemistry = chemistrykind::preset;
   f.preset = chemistry.empty() ? settings.chemistry : chemistry;
+  if (layout.magnitude < 0) gaiamagnitude(layout, row, f, refusals);
+  physicalfields(layout, settings, row, f, refusals);
   return f;
 }
 

@@ -97,6 +97,56 @@ void addleadingheader(std::string& out, const tablelayout& layout) {
   out += ",type_given,type_letter,type_subtype,type_class,type_note";
 }
 
+// The columns a table with an extinction column adds behind its model's, before the Monte
+// Carlo mode's: the magnitude as given, A_V (empty for a row without one) and the magnitude the
+// model took.
+const char extinctionheader[] =
+    "visual_magnitude_observed_mag,extinction_A_V_mag,visual_magnitude_corrected_mag";
+
+// Replaces the CRLF that ends line with ",", so that cells can follow it.
+void reopenline(std::string& line) {
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+    line.resize(line.size() - 2);
+  line += ',';
+}
+
+void addextinctioncells(std::string& out, const rowresult& r, double corrected) {
+  reopenline(out);
+  addnumber(out, r.observedmagnitude);
+  out += ',';
+  if (r.corrected) addnumber(out, r.extinction);
+  out += ',';
+  addnumber(out, corrected);
+  out += "\r\n";
+}
+
+// A magnitude in the JSON member below: its shortest text, with ".0" where that has neither a
+// point nor an exponent, as the model's own numbers are written.
+void addjsonnumber(std::string& out, double v) {
+  const std::size_t from = out.size();
+  addnumber(out, v);
+  if (out.find_first_of(".e", from) == std::string::npos) out += ".0";
+}
+
+// The JSON member "extinction" of a table with an extinction column, the last of the row's
+// model object: the magnitude as given, A_V (null for a row without one), the one corrected.
+void addextinctionjson(std::string& json, const rowresult& r, double corrected) {
+  const std::size_t end = json.rfind('}');
+  if (end == std::string::npos) return;
+  std::string member = ",\"extinction\":{\"visual_magnitude_observed_mag\":";
+  addjsonnumber(member, r.observedmagnitude);
+  member += ",\"A_V_mag\":";
+  if (r.corrected) {
+    addjsonnumber(member, r.extinction);
+  } else {
+    member += "null";
+  }
+  member += ",\"visual_magnitude_corrected_mag\":";
+  addjsonnumber(member, corrected);
+  member += '}';
+  json.insert(end, member);
+}
+
 }  // namespace
 
 void addleadingcells(std::string& out, const rowresult& r) {
@@ -125,6 +175,11 @@ tableheaders tablecsvheaders(const tablelayout& layout) {
   addleadingheader(h.models, layout);
   h.models += ',';
   h.models.append(t.models.c_str(), afterheader(t.models));
+  if (layout.extinction >= 0) {
+    reopenline(h.models);
+    h.models += extinctionheader;
+    h.models += "\r\n";
+  }
   h.profiles = "line,";
   h.profiles.append(t.profiles.c_str(), afterheader(t.profiles));
   h.lightcurve = "line,";
@@ -221,6 +276,17 @@ void resetresult(const tablelayout& layout, const tablerecord& row, rowresult& o
   out.fileerror = 0;
   out.type = mktype{};
   out.drawn = false;
+  out.corrected = false;
+  out.observedmagnitude = 0;
+  out.extinction = 0;
+}
+
+// True when refusal r names one of Gaia's photometry columns, which stand for the magnitude.
+bool gaiacolumn(const tablelayout& layout, const refusal& r) {
+  for (const int c : {layout.gmag, layout.bprp, layout.bp, layout.rp}) {
+    if (c >= 0 && r.field == layout.keys[static_cast<std::size_t>(c)]) return true;
+  }
+  return r.field == "bp_rp";
 }
 
 // Adds the builder's refusals to the row's own (a cell that is no number was refused already,
@@ -235,7 +301,8 @@ void addbuilderrefusals(const tablelayout& layout, const starreading& reading,
              (r.field == "magnitude" && layout.magnitude >= 0 &&
               refusals[k].field == layout.keys[layout.magnitude]) ||
              (r.field == "structure" && layout.structure >= 0 &&
-              refusals[k].field == layout.keys[layout.structure]);
+              refusals[k].field == layout.keys[layout.structure]) ||
+             (r.field == "magnitude" && layout.magnitude < 0 && gaiacolumn(layout, refusals[k]));
     if (!told) refusals.push_back(r);
   }
 }
@@ -265,6 +332,9 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   const starfields f = rowfields(layout, settings, row, work.refusals);
   out.name = f.name;
   out.typegiven = f.type;
+  out.corrected = f.hasextinction;
+  out.observedmagnitude = f.magnitude;
+  out.extinction = f.extinction;
   if (!row.problem.empty()) {
     out.reason = row.problem;
     return;
@@ -298,6 +368,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
       addleadingcells(out.csvrow, out);
       out.csvrow += ',';
       out.csvrow += t.models;
+      if (layout.extinction >= 0) addextinctioncells(out.csvrow, out, r.models[0].in.visualmag);
       if (drawn) {
         // The summary's cells follow the single model's, before the row's line end.
         out.csvrow.resize(out.csvrow.size() - 2);
@@ -320,6 +391,7 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
     } else {
       appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type);
     }
+    if (layout.extinction >= 0) addextinctionjson(out.json, out, r.models[0].in.visualmag);
   }
   if (settings.modelledhook) settings.modelledhook(r, out);
 }

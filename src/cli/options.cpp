@@ -48,6 +48,10 @@ const char helptext[] =
     "      --structure=N    a table only: polytrope index 3, 1.5 or 3.5 for rows without one\n"
     "      --chemistry=NAME a table only: \"population I\" or \"helium-rich\" for rows\n"
     "                       without one\n"
+    "      --rv=R           a table only: R_V = A_V / E(B-V) for an E(B-V) column\n"
+    "                       (default 3.1)\n"
+    "      --temperature-from=WHAT  a table only: type (the default) or column, which of\n"
+    "                       a row's type and temperature column gives its temperature\n"
     "      --on-error=WHAT  skip (tables' default): model the other rows or stars; stop\n"
     "                       (star files' default): an error ends the call, nothing written\n"
     "  -j, --jobs=N         model on N threads (default, and at most: one per core)\n"
@@ -95,7 +99,9 @@ enum longonly {
   seedopt,
   percentilesopt,
   prioropt,
-  subtypeerroropt
+  subtypeerroropt,
+  rvopt,
+  temperaturefromopt
 };
 
 const struct option longoptions[] = {
@@ -114,6 +120,8 @@ const struct option longoptions[] = {
     {"percentiles", required_argument, nullptr, percentilesopt},
     {"distance-prior", required_argument, nullptr, prioropt},
     {"subtype-error", required_argument, nullptr, subtypeerroropt},
+    {"rv", required_argument, nullptr, rvopt},
+    {"temperature-from", required_argument, nullptr, temperaturefromopt},
     {"jobs", required_argument, nullptr, 'j'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -216,6 +224,31 @@ bool takechemistry(options& opts, std::string& message) {
     return false;
   }
   opts.chemistry = name;
+  return true;
+}
+
+// --rv: R_V, a positive number.
+bool takerv(options& opts, std::string& message) {
+  const std::string s = optarg;
+  double rv = 0;
+  if (!decimalnumber(s, rv) || !(rv > 0)) {
+    message =
+        "option '--rv' needs R_V = A_V / E(B-V), a positive number, not '" + s.substr(0, 80) + "'";
+    return false;
+  }
+  opts.rv = rv;
+  return true;
+}
+
+// --temperature-from: type or column.
+bool taketemperaturefrom(options& opts, std::string& message) {
+  const std::string what = optarg;
+  if (what != "type" && what != "column") {
+    message = "option '--temperature-from' needs type or column, not '" + what.substr(0, 80) + "'";
+    return false;
+  }
+  opts.temperaturefromcolumn = what == "column";
+  opts.temperaturefromgiven = true;
   return true;
 }
 
@@ -407,6 +440,10 @@ bool takeoption(int c, int longindex, const char* current, char** argv, options&
       return takechemistry(opts, message);
     case onerroropt:
       return takeonerror(opts, message);
+    case rvopt:
+      return takerv(opts, message);
+    case temperaturefromopt:
+      return taketemperaturefrom(opts, message);
     case drawsopt:
     case seedopt:
     case percentilesopt:
@@ -510,11 +547,13 @@ request checkcombination(options& opts, std::string& message) {
     if (istable(f)) return checktable(opts, message);
   }
   // Options that only a table's rows take.
-  const char* tableonly = !opts.jsonl.empty()       ? "--jsonl"
-                          : opts.profiles           ? "--profiles"
-                          : opts.structure != 0     ? "--structure"
-                          : !opts.chemistry.empty() ? "--chemistry"
-                                                    : nullptr;
+  const char* tableonly = !opts.jsonl.empty()         ? "--jsonl"
+                          : opts.profiles             ? "--profiles"
+                          : opts.structure != 0       ? "--structure"
+                          : !opts.chemistry.empty()   ? "--chemistry"
+                          : opts.rv != 0              ? "--rv"
+                          : opts.temperaturefromgiven ? "--temperature-from"
+                                                      : nullptr;
   if (tableonly != nullptr) {
     message = std::string("option '") + tableonly + "' applies to a table, and none is given";
     return request::usage;

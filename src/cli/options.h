@@ -22,6 +22,9 @@ struct options {
   bool onerrorgiven;               // --on-error was given
   double structure;                // --structure: a table's polytrope index n (0: not given)
   std::string chemistry;           // --chemistry: a table's chemistry preset ("": not given)
+  double rv;                       // --rv: a table's R_V for an E(B-V) column (0: not given)
+  bool temperaturefromcolumn;      // --temperature-from=column: a temperature over a type
+  bool temperaturefromgiven;       // --temperature-from was given
   std::vector<std::string> files;  // the star files, in order, or the one table
   bool table;                      // files is one table (FILE.csv or FILE.tsv)
   bool nowait;                     // --no-wait: refuse outputs that another run is writing

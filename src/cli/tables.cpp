@@ -99,6 +99,8 @@ tablesettings settingsof(const options& opts) {
   tablesettings settings;
   if (opts.structure != 0) settings.structure = opts.structure;
   if (!opts.chemistry.empty()) settings.chemistry = opts.chemistry;
+  if (opts.rv != 0) settings.rv = opts.rv;
+  settings.temperaturefromcolumn = opts.temperaturefromcolumn;
   settings.csv = !opts.csv.empty();
   settings.profiles = opts.profiles;
   settings.json = !opts.json.empty() || !opts.jsonl.empty();

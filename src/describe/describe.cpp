@@ -117,7 +117,16 @@ void checkmagnitude(const starfields& f, description& d, std::vector<refusal>& r
     refusals.push_back({"magnitude", "magnitude must be a finite number"});
     return;
   }
-  d.visualmag = f.magnitude;
+  if (!f.hasextinction) {
+    d.visualmag = f.magnitude;
+    return;
+  }
+  if (!(std::isfinite(f.extinction) && f.extinction >= 0)) {
+    refusals.push_back({"extinction", "extinction A_V must be a finite number, 0 or more"});
+    return;
+  }
+  // The light the dust took away is given back before the absolute magnitude is formed.
+  d.visualmag = f.magnitude - f.extinction;
 }
 
 void checkstructure(const starfields& f, description& d, std::vector<refusal>& refusals) {
@@ -130,7 +139,39 @@ void checkstructure(const starfields& f, description& d, std::vector<refusal>& r
   d.starform = code;
 }
 
+// A star given by its surface temperature: the computation takes the temperature as given, and
+// the letter and subtype the report prints are the nearest type of the class's table.
+void checktemperature(const starfields& f, starreading& r) {
+  r.type = {};
+  if (!(std::isfinite(f.temperature) && f.temperature > 0)) {
+    r.refusals.push_back({"temperature",
+                          "surface temperature must be a finite number of kelvin "
+                          "greater than 0"});
+    return;
+  }
+  const temperaturetype t = typeoftemperature(f.temperature, f.temperatureclass);
+  const bool giant = f.temperatureclass == giantclass;
+  r.type.ok = true;
+  r.type.letter = t.letter;
+  r.type.subtype = t.subtype;
+  r.type.classcode = giant ? giantclass : dwarfclass;
+  r.type.classname = giant ? "III" : "V";
+  r.type.note = "from temperature";
+  r.type.subtypeends[0] = r.type.subtypeends[1] = t.subtype;
+  r.type.otherclasscode = r.type.classcode;
+  description& d = r.in;
+  d.sp.spectcode = t.letter;
+  d.sp.spectnumber = t.subtype;
+  d.sp.classification = r.type.classcode;
+  d.sp.surftemp = t.tablekelvin;
+  d.surfacetemp = f.temperature;
+}
+
 void checktype(const starfields& f, starreading& r) {
+  if (f.hastemperature) {
+    checktemperature(f, r);
+    return;
+  }
   if (!f.hastype) {
     r.type = {};
     r.refusals.push_back({"type", "type is missing"});

@@ -53,6 +53,16 @@ struct starfields {
   double x = 0, y = 0, cno = 0;         // for custom: mass fractions X, Y and CNO
   std::string fit = "metals";           // for fit: "metals", "iron" or "U-238"
   double z = 0;                         // for fit: heavy elements Z
+  // Interstellar extinction: the apparent magnitude is corrected to magnitude - extinction
+  // before the absolute magnitude is formed. Without it the magnitude is taken as given.
+  bool hasextinction = false;  // an extinction was given
+  double extinction = 0;       // A_V, visual extinction, mag (0 or more)
+  // A surface temperature in place of the type: the computation takes it as given, and the
+  // letter and subtype are the inverse of the class's temperature table (typeoftemperature).
+  // The type, if one is given too, is then not read.
+  bool hastemperature = false;  // a temperature stands for the type
+  double temperature = 0;       // surface temperature, K
+  short temperatureclass = 2;   // the class code whose table is inverted (2, dwarfclass: V)
 };
 
 // One thing a star was refused for: the field at fault ("name", "distance", "magnitude",

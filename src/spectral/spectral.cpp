@@ -1,6 +1,8 @@
 // The spectral temperature table and the lookups with interpolation between subtypes.
 #include "spectral/spectral.h"
 
+#include <cmath>
+
 #include "state/state.h"
 
 namespace quelmar {
@@ -66,6 +68,29 @@ double templookup2(char spect, double dspectnum, int spectclass) {
   const double hightemp = templookup(spect, n, spectclass);
   const double lowtemp = templookup(spect, n + 1, spectclass);
   return lowtemp + (hightemp - lowtemp) * ((n + 1) - dspectnum);
+}
+
+temperaturetype typeoftemperature(double kelvin, int spectclass) {
+  static constexpr char letters[] = "OBAFGKM";
+  temperaturetype best = {'O', 0, templookup2('O', 0, spectclass)};
+  double bestgap = -1;
+  for (const char* l = letters; *l != '\0'; ++l) {
+    for (int tenths = 0; tenths <= 100; ++tenths) {
+      const double subtype = tenths / 10.0;
+      // The giants' table serves only between two subtypes it defines; elsewhere its 0 would
+      // be interpolated into a temperature no type of it has.
+      const int below = tenths / 10, above = (tenths + 9) / 10;
+      const bool defined =
+          spectclass != 1 || (templookup(*l, below, 1) != 0 && templookup(*l, above, 1) != 0);
+      const double t = templookup2(*l, subtype, defined ? spectclass : 2);
+      const double gap = std::fabs(t - kelvin);
+      if (bestgap < 0 || gap < bestgap) {
+        best = {*l, subtype, t};
+        bestgap = gap;
+      }
+    }
+  }
+  return best;
 }
 
 }  // namespace quelmar

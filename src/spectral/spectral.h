@@ -14,6 +14,19 @@ double templookup(char spect, int spectnum, int spectclass);
 // interpolation between the neighbouring integral subtypes. 0 means undefined for giants.
 double templookup2(char spect, double dspectnum, int spectclass);
 
+// A type told by its temperature: of the letters O to M and the subtypes 0.0 to 10.0 in tenths,
+// the one whose table temperature (templookup2 of spectclass, the main-sequence table's where
+// the giants' lacks a neighbouring integral subtype) is nearest kelvin, the hotter type at a tie.
+// tablekelvin is that type's table temperature, K. The tables are not strictly monotone (O0 to O7
+// share 38,000 K), so a nearest match, not an interpolation, keeps the reading defined for every
+// temperature.
+struct temperaturetype {
+  char letter;         // O B A F G K M
+  double subtype;      // 0.0 .. 10.0
+  double tablekelvin;  // the table's temperature of that type, K
+};
+temperaturetype typeoftemperature(double kelvin, int spectclass);
+
 // A spectral type in MK notation as catalogues write it ("G2V", "F3/5V", "K0III-IV", "A0(III)",
 // "kA2hA5mA7V", "A1V+DA"), read into the dialogue's letter, subtype and class code. The rules,
 // each with examples, are in docs/spectral-types.md.

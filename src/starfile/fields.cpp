@@ -287,6 +287,20 @@ struct checker {
     return xnumber && ynumber && cnonumber;
   }
 
+  // extinction = { A_V = 0.3 }: the visual extinction, mag, taken off the magnitude.
+  bool extinction(const toml::node& node, starfields& f) {
+    const toml::table* t = node.as_table();
+    const toml::node* av = t != nullptr ? t->get("A_V") : nullptr;
+    if (t == nullptr || av == nullptr || t->size() != 1) {
+      error(node,
+            "extinction is a table of one key, A_V in magnitudes: extinction = { A_V = 0.3 }");
+      return false;
+    }
+    place("extinction", *av);
+    f.hasextinction = number(*av, "extinction A_V", f.extinction);
+    return f.hasextinction;
+  }
+
   // The form of key index's value, into f; false when it was told as wrong.
   bool field(int index, const toml::node& value, starfields& f) {
     switch (index) {
@@ -322,6 +336,12 @@ struct checker {
     bool complete = true;
     for (auto&& [key, value] : t) {
       const std::string_view k = key.str();
+      // The one key a star may go without: no extinction is no correction.
+      if (k == "extinction") {
+        place("extinction", value);
+        if (!extinction(value, f)) fail("extinction");
+        continue;
+      }
       int index = -1;
       for (int j = 0; j < nkeys; ++j) {
         if (k == starkeys[j]) index = j;

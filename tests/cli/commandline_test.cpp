@@ -154,6 +154,14 @@ TEST(CommandLine, MistakesNameTheOptionThenTheUsageWithStatusTwo) {
       {"stars.toml", "star files but no output: give --report-dir, --json, --csv, -o or --verbose"},
       {"-o x.txt --report-dir r stars.toml",
        "options '-o' and '--report-dir' both name where reports go: give one of them"},
+      {"--rv=0 --csv out t.csv",
+       "option '--rv' needs R_V = A_V / E(B-V), a positive number, "
+       "not '0'"},
+      {"--rv=3.1 --json x stars.toml", "option '--rv' applies to a table, and none is given"},
+      {"--temperature-from=teff --csv out t.csv",
+       "option '--temperature-from' needs type or column, not 'teff'"},
+      {"--temperature-from=column --json x stars.toml",
+       "option '--temperature-from' applies to a table, and none is given"},
   };
   Scratch s;
   spill(s.path("stars.toml"), onestar);

@@ -203,6 +203,52 @@ const char refusingtable[] =
     "7,Words,ten,1.0,G2V,6.5\n"
     "8,Good_2,100,5.0,K0III,7.5\n";
 
+// A Gaia table from the command line: V from G and BP-RP, the temperature column over the type
+// with --temperature-from=column, E(B-V) times --rv taken off V, the three extinction columns
+// at the end of models.csv and the extinction member in the JSON.
+TEST(Tables, AGaiaTableIsModelledWithItsTemperatureAndExtinction) {
+  Scratch s;
+  s.write("gaia.csv",
+          "source_id,parallax,phot_g_mean_mag,bp_rp,type,teff_gspphot,logg_gspphot,ebv\n"
+          "1,100,4.67,0.82,K5V,5772,4.4,\n"
+          "2,10,6,1.2,,4700,2.4,0.25\n");
+  const Outcome o =
+      s.run("--csv out --json out/all.json --temperature-from=column --rv=4 gaia.csv");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto models = records(s.path("out/models.csv"));
+  ASSERT_EQ(models.size(), 3u);
+  const std::vector<std::string>& header = models[0];
+  const auto cell = [&](std::size_t row, const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return at == header.end() ? std::string() : models[row][at - header.begin()];
+  };
+  EXPECT_EQ(std::vector<std::string>(header.end() - 3, header.end()),
+            (std::vector<std::string>{"visual_magnitude_observed_mag", "extinction_A_V_mag",
+                                      "visual_magnitude_corrected_mag"}));
+  EXPECT_EQ(cell(1, "type_note"), "from temperature");
+  EXPECT_EQ(cell(1, "type_letter") + cell(1, "type_subtype") + cell(1, "type_class"), "G2.1V");
+  EXPECT_EQ(cell(1, "input.surface_temperature_K"), "5772");
+  EXPECT_EQ(cell(1, "extinction_A_V_mag"), "");
+  EXPECT_EQ(cell(2, "type_class"), "III");
+  EXPECT_EQ(cell(2, "extinction_A_V_mag"), "1");
+  EXPECT_EQ(std::stod(cell(2, "visual_magnitude_observed_mag")) - 1,
+            std::stod(cell(2, "visual_magnitude_corrected_mag")));
+  const json all = json::parse(slurp(s.path("out/all.json")));
+  const json& second = all["models"][1];
+  EXPECT_EQ(second["extinction"]["A_V_mag"], 1.0) << second.dump();
+  EXPECT_EQ(second["extinction"]["visual_magnitude_corrected_mag"],
+            second["input"]["visual_magnitude_mag"]);
+  // Without the option the first row's type is read.
+  ASSERT_EQ(s.run("--csv typed gaia.csv").status, 0);
+  const auto typed = records(s.path("typed/models.csv"));
+  ASSERT_EQ(typed.size(), 3u);
+  ASSERT_EQ(typed[0], header);
+  const std::size_t note = std::find(header.begin(), header.end(), "type_note") - header.begin();
+  EXPECT_EQ(typed[1][note], "exact");
+  EXPECT_EQ(typed[1][note - 3], "K");  // type_letter
+}
+
 TEST(Tables, RefusedRowsAreToldAndListedAndTheOthersModelled) {
   Scratch s;
   s.write("cat.csv", refusingtable);

@@ -65,5 +65,35 @@ TEST(TempLookup, OnlyGiantsHaveTheirOwnTable) {
   }
 }
 
+// The inverse of the tables: a temperature's nearest type on the grid of tenth subtypes.
+TEST(TypeOfTemperature, TheNearestTypeOfTheClasssTable) {
+  const struct {
+    double kelvin;
+    int spectclass;
+    char letter;
+    double subtype;
+    double tablekelvin;
+  } cases[] = {
+      {5780, 2, 'G', 2.0, 5780},      // a table value
+      {5750, 2, 'G', 2.5, 5751.665},  // between G2 5780 and G3 5723.33
+      {6000, 2, 'F', 9.9, 5997},      // F9 6060, F10 5990
+      {38000, 2, 'O', 0.0, 38000},    // O0 to O7 share it: the hottest
+      {60000, 2, 'O', 0.0, 38000},    // hotter than the table
+      {31000, 2, 'O', 10.0, 31900},   // the gap between O10 and B0 30000: the nearer
+      {2000, 2, 'M', 10.0, 2353.34},  // cooler than the table
+      {4770, 1, 'G', 10.0, 4770},     // the giants' table
+      {4780, 2, 'K', 2.0, 4780},      // the same temperature a dwarf's K2
+      {3300, 1, 'M', 3.0, 3300},      // a giant M3
+      {9000, 1, 'A', 4.0, 8990},      // the giants' table has no A: the main sequence's
+      {5640, 1, 'G', 4.5, 5638.33},   // G0 to G4 of giants: the main sequence's
+  };
+  for (const auto& c : cases) {
+    const temperaturetype t = typeoftemperature(c.kelvin, c.spectclass);
+    EXPECT_EQ(t.letter, c.letter) << c.kelvin;
+    EXPECT_DOUBLE_EQ(t.subtype, c.subtype) << c.kelvin;
+    EXPECT_NEAR(t.tablekelvin, c.tablekelvin, 0.01) << c.kelvin;
+  }
+}
+
 }  // namespace
 }  // namespace quelmar

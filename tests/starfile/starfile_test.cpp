@@ -438,5 +438,40 @@ TEST(StarFile, HostileTextIsToldAndNeverReachesTheParser) {
     EXPECT_EQ(m.find("more than 100"), std::string::npos) << m;
 }
 
+// extinction = { A_V = ... }: the one key a star may go without, taken off its magnitude.
+TEST(StarFile, AnExtinctionIsTakenOffTheMagnitude) {
+  const std::string star = starwith("{ parsecs = 2.64 }", "\"K2 III\"", "\"helium-rich\"",
+                                    "extinction = { A_V = 0.3 }\n");
+  const starlist list = read(star);
+  ASSERT_EQ(messages(list), std::vector<std::string>{});
+  ASSERT_EQ(list.stars.size(), 1u);
+  EXPECT_EQ(list.stars[0].in.visualmag, 1.5 - 0.3);
+  EXPECT_EQ(
+      read(starwith("{ parsecs = 2.64 }", "\"K2 III\"", "\"helium-rich\"")).stars[0].in.visualmag,
+      1.5);
+  const struct {
+    const char* key;
+    const char* message;
+  } cases[] = {
+      {"extinction = 0.3",
+       "s.toml:8:14: extinction is a table of one key, A_V in magnitudes: "
+       "extinction = { A_V = 0.3 }"},
+      {"extinction = { AV = 0.3 }",
+       "s.toml:8:14: extinction is a table of one key, A_V in "
+       "magnitudes: extinction = { A_V = 0.3 }"},
+      {"extinction = { A_V = \"0.3\" }",
+       "s.toml:8:22: extinction A_V is a number and is written "
+       "without quotes: 0.3"},
+      {"extinction = { A_V = -0.3 }",
+       "s.toml:8:22: extinction A_V must be a finite number, 0 or more"},
+  };
+  for (const auto& c : cases) {
+    const starlist bad = read(
+        starwith("{ parsecs = 2.64 }", "\"K2 III\"", "\"helium-rich\"", std::string(c.key) + "\n"));
+    EXPECT_EQ(messages(bad), std::vector<std::string>{c.message}) << c.key;
+    EXPECT_TRUE(bad.stars.empty()) << c.key;
+  }
+}
+
 }  // namespace
 }  // namespace quelmar
