@@ -72,77 +72,67 @@ bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerro
   return true;
 }
 
-py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
-                 const py::object& spec) {
-  drawsettings s;
-  drawinput in;
-  if (!drawsettingsof(spec, s, in.subtypeerror))
-    throw py::value_error("drawing a star needs draws=N");
-  in.star = fieldsof(fields);
-  in.distanceerror = distanceerror;
-  in.magnitudeerror = magnitudeerror;
-  const std::string problem = drawinputproblem(in);
-  if (!problem.empty()) throw py::value_error(problem);
-  const std::size_t n = static_cast<std::size_t>(s.draws);
-  py::array_t<double> distance = doubles(n), magnitude = doubles(n), subtype = doubles(n);
-  py::array_t<std::int64_t> classcode(static_cast<py::ssize_t>(n));
-  py::array_t<std::int64_t> reason(static_cast<py::ssize_t>(n));
+// The columns of a star's table of draws: the drawn values, why each draw was or was not
+// modelled, and each headline result and flag of the modelled ones.
+struct drawcolumns {
+  py::array_t<double> distance, magnitude, subtype;
+  py::array_t<std::int64_t> classcode, reason;
   std::vector<py::array_t<double>> quantities;
   std::vector<py::array_t<bool>> flags;
-  for (int q = 0; q < drawquantitycount; ++q)
-    quantities.push_back(doubles(n));
-  for (int f = 0; f < drawflagcount; ++f)
-    flags.push_back(py::array_t<bool>(static_cast<py::ssize_t>(n)));
+  // Their cells, written without the interpreter lock.
+  double *distancedata, *magnitudedata, *subtypedata;
+  std::int64_t *classdata, *reasondata;
   std::vector<double*> quantitydata;
   std::vector<bool*> flagdata;
-  for (auto& a : quantities)
-    quantitydata.push_back(a.mutable_data());
-  for (auto& a : flags)
-    flagdata.push_back(a.mutable_data());
-  double* distancedata = distance.mutable_data();
-  double* magnitudedata = magnitude.mutable_data();
-  double* subtypedata = subtype.mutable_data();
-  std::int64_t* classdata = classcode.mutable_data();
-  std::int64_t* reasondata = reason.mutable_data();
 
-  preparedstar p;
-  drawsummary summary;
-  distanceunit unit = in.star.unit;
-  bool prepared = false;
-  {
-    py::gil_scoped_release free;
-    prepared = preparestar(in, s, p);
-    if (prepared) {
-      // Each draw modelled on its own for its row, then the summary as every face makes it.
-      drawworkspace w;
-      for (std::size_t i = 0; i < n; ++i) {
-        const drawnvalues v = drawvalues(p, i);
-        unit = v.unit;
-        distancedata[i] = v.distance;
-        magnitudedata[i] = v.magnitude;
-        subtypedata[i] = v.subtype;
-        classdata[i] = v.classcode;
-        const drawreason why = modeldraw(p, i, w.fields, *w.r);
-        reasondata[i] = static_cast<int>(why);
-        const bool modelled = why == drawreason::modelled;
-        for (int q = 0; q < drawquantitycount; ++q)
-          quantitydata[static_cast<std::size_t>(q)][i] =
-              modelled ? drawquantityvalue(q, w.r->models[0]) : std::nan("");
-        for (int f = 0; f < drawflagcount; ++f)
-          flagdata[static_cast<std::size_t>(f)][i] = modelled && drawflagvalue(f, w.r->models[0]);
-      }
-      drawstar(p, s, w, summary);
-    }
+  explicit drawcolumns(std::size_t n)
+      : distance(doubles(n)),
+        magnitude(doubles(n)),
+        subtype(doubles(n)),
+        classcode(static_cast<py::ssize_t>(n)),
+        reason(static_cast<py::ssize_t>(n)) {
+    for (int q = 0; q < drawquantitycount; ++q)
+      quantities.push_back(doubles(n));
+    for (int f = 0; f < drawflagcount; ++f)
+      flags.push_back(py::array_t<bool>(static_cast<py::ssize_t>(n)));
+    for (auto& column : quantities)
+      quantitydata.push_back(column.mutable_data());
+    for (auto& column : flags)
+      flagdata.push_back(column.mutable_data());
+    distancedata = distance.mutable_data();
+    magnitudedata = magnitude.mutable_data();
+    subtypedata = subtype.mutable_data();
+    classdata = classcode.mutable_data();
+    reasondata = reason.mutable_data();
   }
-  if (!prepared) {
-    py::list refusals;
-    for (const refusal& r : p.nominal.refusals)
-      refusals.append(py::make_tuple(r.field, r.message));
-    py::dict out;
-    out["refusals"] = refusals;
-    return out;
-  }
+};
 
+// Each of n draws of p modelled on its own for its row of t (without the interpreter lock),
+// then the summary as every face makes it. unit is the drawn distances' unit.
+void drawall(const preparedstar& p, const drawsettings& s, std::size_t n, drawcolumns& t,
+             distanceunit& unit, drawsummary& summary) {
+  drawworkspace w;
+  for (std::size_t i = 0; i < n; ++i) {
+    const drawnvalues v = drawvalues(p, i);
+    unit = v.unit;
+    t.distancedata[i] = v.distance;
+    t.magnitudedata[i] = v.magnitude;
+    t.subtypedata[i] = v.subtype;
+    t.classdata[i] = v.classcode;
+    const drawreason why = modeldraw(p, i, w.fields, *w.r);
+    t.reasondata[i] = static_cast<int>(why);
+    const bool modelled = why == drawreason::modelled;
+    for (int q = 0; q < drawquantitycount; ++q)
+      t.quantitydata[static_cast<std::size_t>(q)][i] =
+          modelled ? drawquantityvalue(q, w.r->models[0]) : std::nan("");
+    for (int f = 0; f < drawflagcount; ++f)
+      t.flagdata[static_cast<std::size_t>(f)][i] = modelled && drawflagvalue(f, w.r->models[0]);
+  }
+  drawstar(p, s, w, summary);
+}
+
+// The names of the quantities, flags, reasons and percentiles into out.
+void putnames(py::dict& out, const drawsettings& s) {
   py::list quantitynames, flagnames, reasonnames, percentilenames;
   for (int q = 0; q < drawquantitycount; ++q)
     quantitynames.append(drawquantityat(q).name);
@@ -153,27 +143,20 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
     reasonnames.append(drawreasonname(static_cast<drawreason>(r)));
   for (double ps : s.percentiles)
     percentilenames.append("p" + percentiletext(ps));
-  const std::size_t count = s.percentiles.size();
-  py::array_t<double> table(
-      {static_cast<py::ssize_t>(drawquantitycount), static_cast<py::ssize_t>(count)});
-  std::copy(summary.percentiles.begin(), summary.percentiles.end(), table.mutable_data());
-
-  py::dict out;
-  out["refusals"] = py::list();
-  out["distance_column"] = unitcolumn(unit);
-  out["distance"] = distance;
-  out["magnitude"] = magnitude;
-  out["subtype"] = subtype;
-  out["class_code"] = classcode;
-  out["reason"] = reason;
-  out["quantities"] = quantities;
-  out["flags"] = flags;
   out["quantity_names"] = quantitynames;
   out["flag_names"] = flagnames;
   out["reason_names"] = reasonnames;
   out["percentile_names"] = percentilenames;
+}
+
+// The summary into out: its percentiles as a table, and its values under models.csv's columns,
+// in their order (appenddrawcsvcells').
+void putsummary(py::dict& out, const drawsettings& s, const drawsummary& summary) {
+  const std::size_t count = s.percentiles.size();
+  py::array_t<double> table(
+      {static_cast<py::ssize_t>(drawquantitycount), static_cast<py::ssize_t>(count)});
+  std::copy(summary.percentiles.begin(), summary.percentiles.end(), table.mutable_data());
   out["percentiles"] = table;
-  // The same summary under models.csv's columns, in their order (appenddrawcsvcells').
   py::list columns, values;
   const std::string header = drawcsvheader(s);
   for (std::size_t start = 0;;) {
@@ -192,6 +175,49 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
     values.append(summary.notmodelled[r]);
   out["summary_columns"] = columns;
   out["summary_values"] = values;
+}
+
+py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
+                 const py::object& spec) {
+  drawsettings s;
+  drawinput in;
+  if (!drawsettingsof(spec, s, in.subtypeerror))
+    throw py::value_error("drawing a star needs draws=N");
+  in.star = fieldsof(fields);
+  in.distanceerror = distanceerror;
+  in.magnitudeerror = magnitudeerror;
+  const std::string problem = drawinputproblem(in);
+  if (!problem.empty()) throw py::value_error(problem);
+  const std::size_t n = static_cast<std::size_t>(s.draws);
+  drawcolumns t(n);
+  preparedstar p;
+  drawsummary summary;
+  distanceunit unit = in.star.unit;
+  bool prepared = false;
+  {
+    py::gil_scoped_release free;
+    prepared = preparestar(in, s, p);
+    if (prepared) drawall(p, s, n, t, unit, summary);
+  }
+  py::dict out;
+  if (!prepared) {
+    py::list refusals;
+    for (const refusal& r : p.nominal.refusals)
+      refusals.append(py::make_tuple(r.field, r.message));
+    out["refusals"] = refusals;
+    return out;
+  }
+  out["refusals"] = py::list();
+  out["distance_column"] = unitcolumn(unit);
+  out["distance"] = t.distance;
+  out["magnitude"] = t.magnitude;
+  out["subtype"] = t.subtype;
+  out["class_code"] = t.classcode;
+  out["reason"] = t.reason;
+  out["quantities"] = t.quantities;
+  out["flags"] = t.flags;
+  putnames(out, s);
+  putsummary(out, s, summary);
   return out;
 }
 
