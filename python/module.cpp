@@ -6,6 +6,7 @@ PYBIND11_MODULE(_engine, m) {
   using namespace quelmar::binding;
   m.doc() = "The engine's doors for the quelmar package (use quelmar, not this module)";
   m.attr("version") = QUELMAR_VERSION;
+  m.attr("python_executable") = QUELMAR_PYTHON_EXECUTABLE;
 
   py::class_<computedstar>(m, "ComputedStar")
       .def("json", &starjson, "The JSON document of the star's run, as --json writes it")

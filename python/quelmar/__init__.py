@@ -14,8 +14,10 @@ Examples
 
 import os
 
-from . import _arguments, _engine
+from . import _arguments, _engine, _interpreter
 from ._model import Group, StarModel
+
+_interpreter.check()
 
 __all__ = [
     "Group",

@@ -14,17 +14,15 @@ try:
 except ImportError:  # pragma: no cover
     _np = None
 
+from . import _interpreter as _engine_interpreter
+
 
 def _frame(rows):
-    """A list of JSON row objects as a DataFrame (a dict of numpy arrays without pandas)."""
-    if _pd is not None:
-        return _pd.DataFrame.from_records(rows, columns=list(rows[0]) if rows else None)
-    columns = list(rows[0]) if rows else []
-    if _np is None:
-        return {c: [r[c] for r in rows] for c in columns}
-    return {
-        c: _np.array([_np.nan if r[c] is None else r[c] for r in rows]) for c in columns
-    }
+    """A list of JSON row objects as a DataFrame; without pandas, an ImportError that says which
+    interpreter the module was built for, never a value of another kind."""
+    if _pd is None:
+        raise ImportError(_engine_interpreter.missing("pandas", "a star's tables are DataFrames"))
+    return _pd.DataFrame.from_records(rows, columns=list(rows[0]) if rows else None)
 
 
 def _wrap(value):

@@ -2,6 +2,8 @@
 report files, the run's report the dialogue's; refusals carry the command line's words."""
 
 import math
+import sys
+import warnings
 import pickle
 import subprocess
 
@@ -254,13 +256,32 @@ def test_type_reading_is_reported():
     assert reading["subtype"] == 2.0 and reading["note"]
 
 
-def test_without_pandas_the_profile_is_numpy_arrays(monkeypatch):
+def test_without_pandas_a_table_is_a_clear_error_never_another_kind(monkeypatch):
+    # Under an interpreter without pandas (another python3 first on PATH, say), the profile is
+    # no silent dict: an ImportError that names this interpreter and the one the module is for.
     sun = quelmar.model(**GOOD)
-    rows = sun.to_dict()["profile"]
     monkeypatch.setattr(_model, "_pd", None)
-    profile = sun.profile
-    assert list(profile) == list(rows[0])
-    assert [t.hex() for t in profile["temperature_K"]] == [r["temperature_K"].hex() for r in rows]
-    # The rows the luminosity partition leaves out are NaN.
-    assert [math.isnan(v) for v in profile["luminosity_Lsun"]] == \
-        [r["luminosity_Lsun"] is None for r in rows]
+    monkeypatch.setattr(sys, "executable", "/opt/other/bin/python3")
+    with pytest.raises(ImportError) as raised:
+        sun.profile
+    built = quelmar._engine.python_executable
+    assert str(raised.value) == (
+        "a star's tables are DataFrames, and this Python (/opt/other/bin/python3) has no pandas; "
+        f"quelmar was built for {built}, which has it with the packages the README names: run "
+        "that one, or configure the build with -DPython_EXECUTABLE=/opt/other/bin/python3")
+
+
+def test_imported_into_another_interpreter_it_says_which_it_was_built_for(monkeypatch):
+    from quelmar import _interpreter
+    monkeypatch.setattr(sys, "executable", "/opt/other/bin/python3")
+    with pytest.warns(RuntimeWarning) as told:
+        _interpreter.check()
+    built = quelmar._engine.python_executable
+    assert str(told[0].message).startswith(
+        f"quelmar was built for {built} and is imported into /opt/other/bin/python3: ")
+    monkeypatch.setattr(sys, "executable", built)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        _interpreter.check()
+
+
