@@ -481,11 +481,21 @@ async function testEngine(name, server, shots) {
       'phone: the console keeps the sample table\'s Sirius line whole on one row and scrolls sideways', JSON.stringify(consoleLines));
     // The cursor, and the end of the line being typed, inside the console's visible box: at the
     // first question, as a long answer is typed, and after Enter at the next question.
-    const cursorShown = () => phone.page.evaluate(() => {
+    const cursorNow = () => phone.page.evaluate(() => {
       const box = document.querySelector('#console').getBoundingClientRect();
       const cursor = document.querySelector('#console .xterm-rows .xterm-cursor')?.getBoundingClientRect();
       return cursor ? { inside: cursor.left >= box.left - 0.5 && cursor.right <= box.right + 0.5 && cursor.right <= window.innerWidth + 0.5, x: cursor.left } : null;
     });
+    // The console follows the cursor once the terminal has drawn it, a frame or more after the
+    // text arrives (more on a loaded machine): the cursor's place once it settles, within 5 s.
+    const cursorShown = async () => {
+      let seen = await cursorNow();
+      for (let tries = 0; !seen?.inside && tries < 50; tries += 1) {
+        await new Promise((done) => setTimeout(done, 100));
+        seen = await cursorNow();
+      }
+      return seen;
+    };
     const atFirst = await cursorShown();
     await phone.page.click('#console');
     await phone.page.keyboard.type('2');
