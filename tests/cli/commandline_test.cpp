@@ -21,7 +21,9 @@
 
 namespace {
 
+using quelmar::listing;
 using quelmar::slurp;
+using quelmar::spill;
 using quelmar::undated;
 
 const std::string examples = std::string(QUELMAR_TEST_DATA) + "/../examples";
@@ -31,24 +33,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-void spill(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in directory dir, sorted; empty when it does not exist.
-std::vector<std::string> listing(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A scratch working directory, removed with everything in it at the end of the test.
 struct Scratch {

@@ -16,22 +16,10 @@
 
 namespace {
 
+using quelmar::listing;
 using quelmar::slurp;
 
 const std::string examples = std::string(QUELMAR_TEST_DATA) + "/../examples";
-
-std::vector<std::string> listing(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 const char onestar[] =
     "[[star]]\nname = \"Sirius\"\ndistance = { parsecs = 2.64 }\nmagnitude = -1.46\n"

@@ -21,6 +21,7 @@
 namespace {
 
 using nlohmann::json;
+using quelmar::listing;
 using quelmar::slurp;
 using quelmar::undated;
 
@@ -28,20 +29,6 @@ struct Outcome {
   int status;
   std::string err;
 };
-
-// The names in directory dir, sorted.
-std::vector<std::string> files(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
@@ -307,8 +294,8 @@ TEST(Tables, StatusesOfACompleteAPartialAndAStoppedCall) {
   many += "999,,0,1,G2V,1\n";
   s.write("many.csv", many);
   EXPECT_EQ(s.run("-j 4 --report-dir rd --on-error=stop many.csv").status, 3);
-  EXPECT_EQ(files(s.path("rd")), std::vector<std::string>{});
-  EXPECT_EQ(files(s.dir.path()),
+  EXPECT_EQ(listing(s.path("rd")), std::vector<std::string>{});
+  EXPECT_EQ(listing(s.dir.path()),
             (std::vector<std::string>{".err", ".out", "all.json", "cat.csv", "good.csv", "many.csv",
                                       "old.json", "rd", "refused.csv"}));
   const Outcome missing = s.run("--json x.json nowhere.csv");

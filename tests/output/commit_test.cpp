@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "output/output.h"
+#include "support/support.h"
 
 namespace quelmar {
 namespace {
@@ -28,24 +29,6 @@ std::string slurp(const std::string& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-void spill(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in directory dir, hidden ones too, sorted.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The set of the tests: a JSON document in d and two tables in d/c, of which the second is new.
@@ -171,8 +154,8 @@ TEST_F(CommitTest, KilledAtEveryStepTheNextRunFindsAllOldOrAllNew) {
       const std::vector<std::string> tables =
           std::string(c.found) == "new" ? std::vector<std::string>{"models.csv", "refused.csv"}
                                         : std::vector<std::string>{"models.csv"};
-      EXPECT_EQ(entries("d"), top);
-      EXPECT_EQ(entries("d/c"), tables);
+      EXPECT_EQ(listing("d"), top);
+      EXPECT_EQ(listing("d/c"), tables);
     }
   }
   // Past the last step the commit is whole, and nothing is left to tell.
@@ -197,8 +180,8 @@ TEST_F(CommitTest, ATerminatingSignalDuringTheCommitLeavesItAllNew) {
       const int status = childset(fault, true);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signum) << status;
       EXPECT_EQ(setstate(), "new");
-      EXPECT_EQ(entries("d"), (std::vector<std::string>{"all.json", "c"}));
-      EXPECT_EQ(entries("d/c"), (std::vector<std::string>{"models.csv", "refused.csv"}));
+      EXPECT_EQ(listing("d"), (std::vector<std::string>{"all.json", "c"}));
+      EXPECT_EQ(listing("d/c"), (std::vector<std::string>{"models.csv", "refused.csv"}));
     }
   }
 }
@@ -223,8 +206,8 @@ TEST_F(CommitTest, ARecordActsOnlyWhereItsSetLeftARecord) {
   const std::string told = nextrun();
   EXPECT_NE(told.find("undone"), std::string::npos) << told;
   EXPECT_EQ(slurp("d/x.txt"), "old\n");
-  EXPECT_EQ(entries("d"), (std::vector<std::string>{"c", "x.txt"}));
-  EXPECT_EQ(entries("other"),
+  EXPECT_EQ(listing("d"), (std::vector<std::string>{"c", "x.txt"}));
+  EXPECT_EQ(listing("other"),
             (std::vector<std::string>{"x.txt", "x.txt.Forged.tmp", "y.txt.Forged.old"}));
 }
 
@@ -281,7 +264,7 @@ TEST_F(CommitTest, AnotherRunsTargetsAreRefusedWithoutWaiting) {
     std::string error;
     EXPECT_NE(after.open(c.target, error), nullptr) << error;
     after.abandon();
-    const std::vector<std::string> left = entries("d");
+    const std::vector<std::string> left = listing("d");
     EXPECT_EQ(std::count(left.begin(), left.end(), ".quelmar.lock"), 0);
   }
 }
@@ -318,8 +301,8 @@ TEST_F(CommitTest, RunsThatWaitForEachOtherBothEnd) {
     EXPECT_TRUE(json == "run 0\n" || json == "run 1\n") << json;
     EXPECT_EQ(slurp("d/c/models.csv"), json);
   }
-  EXPECT_EQ(entries("d"), (std::vector<std::string>{"all.json", "c"}));
-  EXPECT_EQ(entries("d/c"), (std::vector<std::string>{"models.csv"}));
+  EXPECT_EQ(listing("d"), (std::vector<std::string>{"all.json", "c"}));
+  EXPECT_EQ(listing("d/c"), (std::vector<std::string>{"models.csv"}));
 }
 
 }  // namespace

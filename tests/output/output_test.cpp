@@ -22,24 +22,6 @@
 namespace quelmar {
 namespace {
 
-void spill(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// The names in directory dir, hidden ones too, sorted.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(scratch.enter()); }
@@ -115,7 +97,7 @@ TEST_F(OutputTest, TheNextWriterRemovesWhatKilledRunsLeft) {
     for (const entry& e : table)
       if (set ? e.byset : e.byoneonly) kept.push_back(e.name);
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(entries("d"), kept);
+    EXPECT_EQ(listing("d"), kept);
     EXPECT_EQ(slurp("d/Vega.txt"), "new\n");
   }
 }
@@ -153,7 +135,7 @@ TEST_F(OutputTest, AFailedWriteIsToldByItsOwnErrno) {
       std::fwrite(text.data(), 1, text.size(), f.fp);
       EXPECT_EQ(commitoutput(f), errnum);
       EXPECT_EQ(slurp("t.json"), "old\n");
-      EXPECT_EQ(entries("."), std::vector<std::string>{"t.json"});
+      EXPECT_EQ(listing("."), std::vector<std::string>{"t.json"});
     }
   }
 }
@@ -205,7 +187,7 @@ TEST_F(OutputTest, ALargeFileSyncedInTheBackgroundIsWholeOrNothing) {
   writeall(f.fp);
   EXPECT_EQ(commitoutput(f), ENOSPC);
   EXPECT_EQ(slurp("full.csv"), "old\n");
-  EXPECT_EQ(entries("."), (std::vector<std::string>{"alone.csv", "full.csv", "models.csv"}));
+  EXPECT_EQ(listing("."), (std::vector<std::string>{"alone.csv", "full.csv", "models.csv"}));
 }
 
 // One file of a set that cannot be written: none of the set's targets is replaced, and the
@@ -225,7 +207,7 @@ TEST_F(OutputTest, ASetThatFailsReplacesNothing) {
   outs.abandon();
   EXPECT_EQ(slurp("a.txt"), "old a\n");
   EXPECT_EQ(slurp("b.txt"), "old b\n");
-  EXPECT_EQ(entries("."), (std::vector<std::string>{"a.txt", "b.txt", "b.txt.d"}));
+  EXPECT_EQ(listing("."), (std::vector<std::string>{"a.txt", "b.txt", "b.txt.d"}));
 }
 
 // Paths that lead to one file, and some that do not.

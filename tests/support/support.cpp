@@ -1,14 +1,17 @@
-// The shared test helpers: files read whole, reports undated, scratch directories.
+// The shared test helpers: files read whole and written, directories listed, reports undated,
+// scratch directories.
 #include "support/support.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace quelmar {
@@ -82,6 +85,23 @@ bool scratchdir::remove() {
   const bool removed = removetree(dir);
   dir.clear();
   return left && removed;
+}
+
+void spill(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace quelmar

@@ -1,8 +1,10 @@
-// What tests of every subsystem share: a file read whole, a report without its date line, and a
-// scratch directory made fresh for a test and removed with everything in it afterwards.
+// What tests of every subsystem share: a file read whole or written, a directory's names, a
+// report without its date line, and a scratch directory made fresh for a test and removed with
+// everything in it afterwards.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quelmar {
 
@@ -12,6 +14,12 @@ std::string slurp(const std::string& path);
 // The report without its date line (line 2), the only line that differs between two runs of
 // one session. As `sed 2d` does: a text of one line comes back as it is.
 std::string undated(const std::string& report);
+
+// Writes text as the whole file at path.
+void spill(const std::string& path, const std::string& text);
+
+// The names in directory dir, hidden ones too, sorted; empty when it does not exist.
+std::vector<std::string> listing(const std::string& dir);
 
 // Removes path and everything under it, directories a test left read-only too, without
 // following symbolic links. True when nothing of it is left.
