@@ -382,3 +382,20 @@ def test_dask_refuses_bad_draw_settings_before_any_partition_is_loaded():
         quelmar.dask.model_table(ddf, draws=0)
     with pytest.raises(ValueError, match="seed applies with draws=N"):
         quelmar.dask.model_table(ddf, seed=3)
+
+
+def test_a_temperature_given_holds_in_every_draw_whatever_the_subtype_error():
+    # Gaia's columns: a temperature in place of a type. The subtype spread applies to a type
+    # read from a type; the given temperature is every draw's, and the distance still draws.
+    stars = pd.DataFrame({"source_id": [1, 2], "parallax": [12.1, 2.2],
+                          "parallax_error": [0.05, 0.3], "phot_g_mean_mag": [7.91, 8.44],
+                          "bp_rp": [0.82, 1.21], "teff_gspphot": [5772.5, 4711.0],
+                          "logg_gspphot": [4.4, 2.6]})
+    ours = quelmar.model_table(stars, draws=200, percentiles=[0, 16, 50, 84, 100],
+                               subtype_error=2)
+    assert (ours.error == "").all()
+    T = "input.surface_temperature_K"
+    for p in (0, 16, 50, 84, 100):
+        assert list(ours[f"{T}_p{p}"]) == [5772.5, 4711.0], p
+    L = "luminosity_mass_radius.luminosity_Lsun"
+    assert (ours[L + "_p16"] < ours[L + "_p84"]).all()
