@@ -221,4 +221,20 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   return out;
 }
 
+py::array_t<double> percentilesofvalues(
+    const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
+    const std::vector<double>& ps) {
+  for (const double p : ps)
+    if (!(p >= 0 && p <= 100)) throw py::value_error("a percentile must be a number from 0 to 100");
+  std::vector<double> x(values.data(), values.data() + values.size());
+  std::vector<double> out;
+  {
+    py::gil_scoped_release free;
+    percentilesof(x.data(), x.size(), ps, out);
+  }
+  py::array_t<double> result(static_cast<py::ssize_t>(out.size()));
+  std::copy(out.begin(), out.end(), result.mutable_data());
+  return result;
+}
+
 }  // namespace quelmar::binding

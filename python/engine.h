@@ -189,6 +189,13 @@ bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerro
 py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
                  const py::object& spec);
 
+// percentiles(values, ps) -> array: the percentiles ps (each 0 .. 100) of the values by the
+// estimator of every summary (percentilesof), for comparing it with numpy's. ValueError for a
+// percentile outside 0 .. 100.
+py::array_t<double> percentilesofvalues(
+    const py::array_t<double, py::array::c_style | py::array::forcecast>& values,
+    const std::vector<double>& ps);
+
 // The table column name that says a distance's unit by itself (distance_ly, parallax_mas, ...).
 const char* unitcolumn(distanceunit unit);
 

@@ -30,6 +30,7 @@ PYBIND11_MODULE(_engine, m) {
         py::arg("draws") = py::none());
   m.def("drawstar", &drawone, py::arg("fields"), py::arg("distance_error"),
         py::arg("magnitude_error"), py::arg("draws"));
+  m.def("percentiles", &percentilesofvalues, py::arg("values"), py::arg("percentiles"));
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));
   m.def("istablecontent", &quelmar::istablecontent, py::arg("path"));
 }

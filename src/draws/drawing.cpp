@@ -71,8 +71,12 @@ bool preparestar(const drawinput& in, const drawsettings& s, preparedstar& out) 
   out.subtypehigh = std::max(t.subtypeends[0], t.subtypeends[1]);
   out.classcodes[0] = t.classcode;
   out.classcodes[1] = t.otherclasscode;
-  out.typedrawn = out.subtypelow != out.subtypehigh || out.classcodes[0] != out.classcodes[1] ||
-                  in.subtypeerror > 0;
+  // A star given by its surface temperature has no type read from a type (its letter and
+  // subtype are the temperature table's inverse): the temperature given holds in every draw, and
+  // neither a range nor the spread W applies to it.
+  out.typedrawn =
+      !in.star.hastemperature && (out.subtypelow != out.subtypehigh ||
+                                  out.classcodes[0] != out.classcodes[1] || in.subtypeerror > 0);
   if (out.edsd) {
     edsdgrid(arcseconds(in.star.unit, in.star.distance), arcseconds(in.star.unit, in.distanceerror),
              s.edsdlength * 1000, out.gridparsecs, out.gridcumulative);

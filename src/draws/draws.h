@@ -199,10 +199,13 @@ constexpr int drawflagcount = 5;
 const char* drawflagname(int f);
 bool drawflagvalue(int f, const model& m);
 
-// The percentile p (0 .. 100) of the n values at x by linear interpolation, numpy's default
-// (method "linear"): h = (n - 1) * p / 100 in double arithmetic as written, k = floor(h),
-// v = x(k) + (h - k) * (x(k+1) - x(k)) over the values in ascending order, with v = x(k) where
-// h = k or x(k+1) = x(k). NaN when n is 0 or a value is NaN. Reorders x (std::nth_element).
+// The percentile p (0 .. 100) of the n values at x by linear interpolation, the double that
+// numpy.percentile(x, p) gives by default (method "linear"), its arithmetic step by step. Over
+// the values in ascending order x(0) .. x(n-1): h = (n - 1) * (p / 100); where h < n - 1,
+// a = x(k) and b = x(k+1) with k = floor(h) and t = h - k; where h >= n - 1, a = b = x(n-1) and
+// t = h + 1. With d = b - a, v = b - d * (1 - t) where t >= 0.5, else v = a + d * t. NaN (the
+// one quiet NaN) when n is 0, a value is NaN, or infinite neighbours give NaN as they give it in
+// numpy. Reorders x (std::nth_element).
 double percentileof(double* x, std::size_t n, double p);
 
 // The percentiles ps of the n values at x, into out (one per p, in the order of ps), by one

@@ -12,19 +12,36 @@ namespace {
 
 constexpr double notanumber = std::numeric_limits<double>::quiet_NaN();
 
+// The virtual index of percentile p among n values, as numpy's method "linear" forms it:
+// (n - 1) * (p / 100).
+double virtualindex(std::size_t n, double p) {
+  return static_cast<double>(n - 1) * (p / 100);
+}
+
+// The position of the value below the virtual index h among n values (the last one from n - 1
+// on), as numpy's _get_indexes takes it.
+std::size_t belowindex(std::size_t n, double h) {
+  const double last = static_cast<double>(n - 1);
+  return h >= last ? n - 1 : static_cast<std::size_t>(std::floor(h));
+}
+
 // The value at percentile p of the values at x, of which those before x + from are known to be
-// no greater than any after (an earlier selection): h, k and the interpolation as percentileof
-// defines them.
+// no greater than any after (an earlier selection): numpy's method "linear" step by step. At or
+// past the last index both neighbours are the greatest value and the weight is h + 1 (numpy
+// counts the last position as -1 there); numpy's _lerp interpolates from below for a weight
+// under 0.5 and from above otherwise. A NaN formed by infinite neighbours is the one quiet NaN.
 double selected(double* x, std::size_t n, std::size_t from, double p) {
-  const double h = static_cast<double>(n - 1) * p / 100;
-  const double k = std::floor(h);
-  const std::size_t at = static_cast<std::size_t>(k);
+  const double h = virtualindex(n, p);
+  const bool last = h >= static_cast<double>(n - 1);
+  const std::size_t at = belowindex(n, h);
   std::nth_element(x + from, x + at, x + n);
-  const double low = x[at];
-  if (h == k) return low;
-  const double high = *std::min_element(x + at + 1, x + n);
-  if (high == low) return low;
-  return low + (h - k) * (high - low);
+  const double a = x[at];
+  const double b = last ? a : *std::min_element(x + at + 1, x + n);
+  const double t = last ? h - (-1.0) : h - std::floor(h);
+  const double difference = b - a;
+  double v = a + difference * t;
+  if (t >= 0.5) v = b - difference * (1 - t);
+  return std::isnan(v) ? notanumber : v;
 }
 
 }  // namespace
@@ -47,7 +64,7 @@ void percentilesof(double* x, std::size_t n, const std::vector<double>& ps,
   std::size_t from = 0;
   for (const std::size_t j : order) {
     out[j] = selected(x, n, from, ps[j]);
-    from = static_cast<std::size_t>(std::floor(static_cast<double>(n - 1) * ps[j] / 100));
+    from = belowindex(n, virtualindex(n, ps[j]));
   }
 }
 

@@ -361,6 +361,50 @@ TEST(Draws, TypeRangesAndTheSubtypeSpreadStayInTheirBounds) {
   EXPECT_FALSE(p.typedrawn);
 }
 
+TEST(Draws, AGivenTemperatureHoldsInEveryDrawWhateverTheTypeOrSpread) {
+  // A table's temperature column (chosen over the type, or where no type is given) stands for
+  // the type: neither the written type's range nor the spread W moves it in any draw.
+  struct temperaturecase {
+    const char* type;  // the type beside the temperature ("" for none)
+    double kelvin;
+    short temperatureclass;
+  };
+  const temperaturecase cases[] = {
+      {"F3/5V", 7012, 2},
+      {"K0III/IV", 4711, 1},
+      {"", 11240, 2},
+  };
+  drawsettings s;
+  s.draws = 300;
+  s.percentiles = {0, 16, 50, 84, 100};
+  const int temperature = quantitynamed("input.surface_temperature_K");
+  for (const temperaturecase& c : cases) {
+    drawinput in = star("tempered", 4.3, distanceunit::parallaxmas, 9.12, c.type);
+    in.star.hastype = c.type[0] != '\0';
+    in.star.hastemperature = true;
+    in.star.temperature = c.kelvin;
+    in.star.temperatureclass = c.temperatureclass;
+    in.distanceerror = 0.4;
+    in.magnitudeerror = 0.02;
+    in.subtypeerror = 1.5;
+    quelmar::preparedstar p;
+    ASSERT_TRUE(quelmar::preparestar(in, s, p)) << c.kelvin;
+    EXPECT_FALSE(p.typedrawn) << c.kelvin;
+    quelmar::starfields fields;
+    const auto r = std::make_unique<quelmar::run>();
+    for (std::uint64_t i = 0; i < 50; ++i) {
+      ASSERT_EQ(quelmar::modeldraw(p, i, fields, *r), quelmar::drawreason::modelled);
+      EXPECT_EQ(quelmar::drawquantityvalue(temperature, r->models[0]), c.kelvin) << "draw " << i;
+    }
+    const drawsummary d = summarise(in, s);
+    for (const double pc : s.percentiles)
+      EXPECT_EQ(percentile(d, s, "input.surface_temperature_K", pc), c.kelvin) << "p" << pc;
+    // The distance and magnitude are still drawn.
+    EXPECT_LT(percentile(d, s, "luminosity_mass_radius.luminosity_Lsun", 16),
+              percentile(d, s, "luminosity_mass_radius.luminosity_Lsun", 84));
+  }
+}
+
 TEST(Draws, DrawsTheModelCannotTakeAreCountedWithTheirReason) {
   drawsettings s;
   s.draws = 2000;

@@ -191,14 +191,49 @@ def test_two_columns_giving_one_error_are_refused():
     assert "e_plx" in quelmar.model_table(stars).columns
 
 
-def linear_percentile(x, p):
-    """The percentile p of the sorted values x by linear interpolation: h = (n - 1) * p / 100,
-    k = floor(h), x[k] + (h - k) * (x[k + 1] - x[k]), x[k] where h = k or x[k + 1] = x[k]."""
-    h = (len(x) - 1) * p / 100
-    k = int(np.floor(h))
-    if h == k or x[k + 1] == x[k]:
-        return x[k]
-    return x[k] + (h - k) * (x[k + 1] - x[k])
+def same_float(ours, theirs):
+    """The same double (bit for bit), or both NaN."""
+    return float(ours).hex() == float(theirs).hex() or (np.isnan(ours) and np.isnan(theirs))
+
+
+def random_values(rng, n, kind):
+    """n values of one kind: spread over magnitudes, rounded to few distinct values (ties),
+    or drawn from a handful of inexact decimals (ties of values whose differences round). No
+    -0 beside +0: the two compare equal, and which of them a selection leaves at a place is the
+    sorting algorithm's, in numpy as in the engine."""
+    if kind == "spread":
+        return rng.normal(size=n) * 10.0 ** rng.integers(-300, 300)
+    if kind == "ties":
+        return np.round(rng.normal(size=n), 1) + 0.0
+    return rng.choice([0.1, 0.7, 1.1, 2.3, -0.3, 1e16], size=n)
+
+
+@pytest.mark.parametrize("kind", ["spread", "ties", "decimals"])
+def test_the_estimator_is_numpys_default_percentile_bit_for_bit(kind):
+    rng = np.random.default_rng(["spread", "ties", "decimals"].index(kind))
+    ps = [0, 100, 16, 50, 84, 2.5, 97.5, 5, 95, 10, 90, 0.1, 99.9, 33.3, 66.7]
+    ps += list(rng.uniform(0, 100, size=30)) + [float(p) for p in range(0, 101)]
+    sizes = list(range(1, 260)) + [499, 500, 1000, 1001, 4096, 10000]
+    for n in sizes:
+        values = random_values(rng, n, kind)
+        ours = quelmar._engine.percentiles(values, ps)
+        theirs = np.percentile(values, ps)  # the default, method "linear"
+        for p, a, b in zip(ps, ours, theirs):
+            assert same_float(a, b), (kind, n, p, a, b)
+
+
+def test_the_estimator_gives_nan_where_numpy_does():
+    with np.errstate(invalid="ignore"):
+        for values in ([1.0, np.nan, 3.0], [1.0, np.inf], [np.inf, np.inf, 1.0],
+                       [-np.inf, 2.0, np.inf]):
+            ps = [0, 25, 50, 75, 100]
+            ours = quelmar._engine.percentiles(np.array(values), ps)
+            theirs = np.percentile(np.array(values), ps)
+            for p, a, b in zip(ps, ours, theirs):
+                assert same_float(a, b), (values, p, a, b)
+    assert np.isnan(quelmar._engine.percentiles(np.array([], dtype=float), [50])[0])
+    with pytest.raises(ValueError, match="a percentile must be a number from 0 to 100"):
+        quelmar._engine.percentiles(np.array([1.0]), [100.5])
 
 
 def sirius(**kwargs):
@@ -222,16 +257,7 @@ def test_a_stars_percentiles_are_numpys_linear_percentiles_of_its_draws(percenti
     for name, row in table.iterrows():
         values = np.sort(modelled[name].to_numpy())
         for p, ours in zip(ps, row.to_numpy()):
-            # The estimator as docs/uncertainty.md defines it, written out here.
-            assert ours == linear_percentile(values, p), (name, p)
-            # numpy's method "linear" forms h as (n - 1) * (p / 100), which can differ from
-            # (n - 1) * p / 100 in its last bit: then the two differ by an ulp or so.
-            theirs = np.percentile(values, p, method="linear")
-            n = len(values)
-            if (n - 1) * p / 100 == (n - 1) * (p / 100):
-                assert ours == theirs, (name, p)
-            else:
-                assert abs(ours - theirs) <= 4 * np.spacing(abs(theirs)), (name, p)
+            assert same_float(ours, np.percentile(values, p)), (name, p)
     # The drawn inputs spread as the errors say, around the values given.
     assert abs(np.median(draws.parallax_mas) - 379.21) < 1.58 / 2
     assert 0.8 < np.std(draws.parallax_mas) / 1.58 < 1.2
@@ -356,3 +382,20 @@ def test_dask_refuses_bad_draw_settings_before_any_partition_is_loaded():
         quelmar.dask.model_table(ddf, draws=0)
     with pytest.raises(ValueError, match="seed applies with draws=N"):
         quelmar.dask.model_table(ddf, seed=3)
+
+
+def test_a_temperature_given_holds_in_every_draw_whatever_the_subtype_error():
+    # Gaia's columns: a temperature in place of a type. The subtype spread applies to a type
+    # read from a type; the given temperature is every draw's, and the distance still draws.
+    stars = pd.DataFrame({"source_id": [1, 2], "parallax": [12.1, 2.2],
+                          "parallax_error": [0.05, 0.3], "phot_g_mean_mag": [7.91, 8.44],
+                          "bp_rp": [0.82, 1.21], "teff_gspphot": [5772.5, 4711.0],
+                          "logg_gspphot": [4.4, 2.6]})
+    ours = quelmar.model_table(stars, draws=200, percentiles=[0, 16, 50, 84, 100],
+                               subtype_error=2)
+    assert (ours.error == "").all()
+    T = "input.surface_temperature_K"
+    for p in (0, 16, 50, 84, 100):
+        assert list(ours[f"{T}_p{p}"]) == [5772.5, 4711.0], p
+    L = "luminosity_mass_radius.luminosity_Lsun"
+    assert (ours[L + "_p16"] < ours[L + "_p84"]).all()

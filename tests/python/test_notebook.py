@@ -31,6 +31,12 @@ def test_runs_and_draws_its_plots():
     html = [o["data"]["text/html"] for c in nb.cells if c.cell_type == "code"
             for o in c.outputs if "text/html" in o.get("data", {})]
     assert any("Sun" in h for h in html)
+    # The Monte Carlo mode on the three bright stars: their luminosity percentiles, and
+    # numpy's percentiles of Rigel's draws equal to the engine's.
+    for star in ("Sirius", "Vega", "Rigel"):
+        assert f"{star}: L = " in texts
+    assert any("L p16" in h and "Rigel" in h for h in html)
+    assert "numpy agrees: True" in texts
 
 
 def test_hr_diagram_reads_in_spectral_letters():

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The node engine's command line against the terminal program's: each call below (tables with
-# their options, star files with reports, JSON and CSV) run by both in a scratch directory of
-# its own, with the same exit status, standard output and files left, byte for byte (standard
-# error aside for its closing line, which tells the call's time and rate).
+# their options, star files with reports, JSON and CSV, the Monte Carlo mode's draws) run by
+# both in a scratch directory of its own, with the same exit status, standard output and files
+# left, byte for byte (standard error aside for its closing line, which tells the call's time
+# and rate).
 # Usage: cli_node_vs_native.sh NATIVE NODE_ENGINE TABLES_DIR
 set -u
 native=$(realpath "$1")
@@ -18,6 +19,16 @@ calls=(
   "--report-dir reports --json out.json sample-stars.csv"
   "--report-dir reports --json stars.json --csv csv stars.toml"
   "--json sirius.json --csv csv sirius.txt"
+  # The Monte Carlo mode: errors in columns and star files, ranges, every setting and output.
+  "--draws 200 --seed 7 --csv out draws.csv"
+  "--draws 120 --seed 0x2a --percentiles 2.5,16,50,84,97.5 --subtype-error 0.7 --csv out --json out.json --jsonl rows.jsonl --report-dir reports draws.csv"
+  "--draws 150 --distance-prior edsd --percentiles 0,5,50,95,100 --csv out --jsonl rows.jsonl draws.csv"
+  "--draws 150 --distance-prior edsd:0.5 --subtype-error 1.5 --csv out --report-dir reports draws.csv"
+  "--draws 100 --subtype-error 1 --temperature-from column --csv out --json out.json teff.csv"
+  "--draws 80 --seed 99 --subtype-error 0.5 --csv out --jsonl rows.jsonl teff.csv"
+  "--draws 100 --seed 3 --report-dir reports --json stars.json --csv csv draws.toml"
+  "--draws 60 --percentiles 10,90 --distance-prior edsd --report-dir reports --json stars.json draws.toml"
+  "--draws 0 --csv out draws.csv"
 )
 passed=0
 failed=0
@@ -26,6 +37,7 @@ for call in "${calls[@]}"; do
   for who in native node; do
     mkdir -p "$work/$who"
     cp "$tables"/catalogue.csv "$tables"/named.tsv "$tables"/noheader.csv "$tables"/sample-stars.csv \
+      "$tables"/draws.csv "$tables"/teff.csv "$tables"/draws.toml \
       "$root/examples/stars.toml" "$root/examples/sirius.txt" "$work/$who/"
     # shellcheck disable=SC2086
     if [ $who = native ]; then

@@ -8,7 +8,14 @@
   named.tsv      a TSV with names, distances in parsecs, structure and chemistry columns;
   noheader.csv   a table whose header lacks the type column;
   big.csv        ROWS rows (120,000 by default) in a bright-star catalogue's proportions of
-                 spectral types, some refused, for the page's run of a large table.
+                 spectral types, some refused, for the page's run of a large table;
+  draws.csv      for the Monte Carlo mode: parallaxes and magnitudes with their errors (Plx,
+                 e_Plx, Vmag, e_Vmag), subtype and class ranges (F3/5V, K0III/IV, G8/K2III),
+                 parallaxes that go below 0 in some draws, empty errors, a negative error;
+  teff.csv       Gaia's columns with errors and a temperature (teff_gspphot, logg_gspphot)
+                 beside a type, ranges among them, for --temperature-from and --subtype-error;
+  draws.toml     star files' errors (error = beside a distance in each unit and a magnitude),
+                 with each structure and chemistry.
 
 Usage: make_tables.py DIR [ROWS]
 """
@@ -68,6 +75,48 @@ def main():
         f.write("\n".join(named) + "\n")
     with open(os.path.join(out, "noheader.csv"), "w") as f:
         f.write("HIP,Plx,Vmag\n1,10,5\n")
+    draws = [
+        "name,Plx,e_Plx,Vmag,e_Vmag,SpType",
+        "Sirius,379.21,1.58,-1.46,0.01,A1V",
+        "Vega,130.23,0.36,0.03,0.01,A0Va",
+        "Rigel,3.78,0.34,0.13,0.02,B8Ia",
+        "Range,8.1,0.9,6.2,0.02,F3/5V",
+        "Giant,12.5,0.5,4.2,0.05,K0III/IV",
+        "Faint,1.0,0.8,9.0,,F3/5V",
+        "Across,5.2,0.3,7.1,0.03,G8/K2III",
+        "Supergiant,0.5,0.4,6.8,0.05,B1Ia",
+        "Exact,20,,5.5,,G2V",
+        "Negative,10,-1,5,0.1,G2V",
+    ]
+    with open(os.path.join(out, "draws.csv"), "w") as f:
+        f.write("\n".join(draws) + "\n")
+    teff = [
+        "source_id,parallax,parallax_error,phot_g_mean_mag,bp_rp,teff_gspphot,logg_gspphot,"
+        "sptype",
+        "1,12.1,0.05,7.91,0.82,5772.5,4.4,G2V",
+        "2,4.3,0.4,9.12,0.35,7012.0,4.1,F3/5V",
+        "3,2.2,0.3,8.44,1.21,4711.0,2.6,K0III/IV",
+        "4,0.9,0.2,10.5,-0.1,11240.0,3.9,",
+        "5,30.5,0.1,11.9,2.4,3380.5,4.8,M3V",
+    ]
+    with open(os.path.join(out, "teff.csv"), "w") as f:
+        f.write("\n".join(teff) + "\n")
+    stars = [
+        '[[star]]', 'name = "Vega"', 'distance = { parallax = 0.13023, error = 0.00036 }',
+        'magnitude = { value = 0.03, error = 0.01 }', 'type = "A0 V"', 'structure = 3',
+        'chemistry = { fit = "metals", Z = 0.02 }', '',
+        '[[star]]', 'name = "Procyon"', 'distance = { parsecs = 3.51, error = 0.01 }',
+        'magnitude = { value = 0.34, error = 0.02 }', 'type = "F5IV-V"', 'structure = 1.5',
+        'chemistry = "population I"', '',
+        '[[star]]', 'name = "Arcturus"', 'distance = { light-years = 36.7, error = 0.3 }',
+        'magnitude = -0.05', 'type = "K0III/IV"', 'structure = 3.5',
+        'chemistry = { X = 0.74, Y = 0.25, CNO = 0.0045 }', '',
+        '[[star]]', 'name = "Sun"', 'distance = { au = 1, error = 0.01 }',
+        'magnitude = { value = -26.74, error = 0.03 }', 'type = "G1/3 V"', 'structure = 3',
+        'chemistry = "helium-rich"',
+    ]
+    with open(os.path.join(out, "draws.toml"), "w") as f:
+        f.write("\n".join(stars) + "\n")
     with open(os.path.join(out, "big.csv"), "w") as f:
         f.write("HIP,RA,Dec,Plx,Vmag,SpType\n")
         for line in big_rows(rows):
