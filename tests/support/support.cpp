@@ -1,9 +1,10 @@
 // The shared test helpers: files read whole and written, directories listed, reports undated,
-// scratch directories.
+// scratch directories and the built program run in one.
 #include "support/support.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,21 @@ std::vector<std::string> listing(const std::string& dir) {
   closedir(d);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void programscratch::write(const std::string& name, const std::string& text) const {
+  spill(path(name), text);
+}
+
+bool programscratch::exists(const std::string& name) const {
+  return access(path(name).c_str(), F_OK) == 0;
+}
+
+programoutcome programscratch::run(const std::string& args) const {
+  const std::string command =
+      "cd '" + path() + "' && '" + QUELMAR_BINARY + "' " + args + " < /dev/null > .out 2> .err";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path(".err"))};
 }
 
 }  // namespace quelmar
