@@ -6,13 +6,11 @@
 //
 // Usage: quelmar_format_bench [ROWS...] (20000 and 100000 by default); QUELMAR_PROGRAM and
 // QUELMAR_BENCH_DIR choose the program and the scratch directory's parent (/tmp).
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "support/tablefiles.h"
+#include "timedrun.h"
 
 namespace {
 
@@ -98,34 +97,6 @@ std::string votable(const quelmar::tablecells& cells, quelmar::votabledata data)
                               cells, data);
 }
 
-struct Measured {
-  int status;
-  double seconds;     // wall-clock
-  double cpuseconds;  // user and system: on a shared machine the steadier of the two
-  long maxrsskb;
-};
-
-Measured runprogram(const std::string& program, const std::string& dir, const std::string& table,
-                    const std::string& out) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execl(program.c_str(), program.c_str(), "-j", "1", "--csv", out.c_str(), table.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int raw = 0;
-  struct rusage usage = {};
-  wait4(pid, &raw, 0, &usage);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seconds, cpu, usage.ru_maxrss};
-}
-
 // A file's FNV-1a hash and size, read a buffer at a time: the bench holds no models.csv, whose
 // pages a forked child would count as its own resident memory.
 std::pair<std::uint64_t, long long> digest(const std::string& path) {
@@ -183,7 +154,7 @@ int main(int argc, char** argv) {
     // Five rounds, each of every format in turn, so that a shared machine's drift falls on
     // all alike; each format's figure is its median run by CPU time.
     constexpr std::size_t nfiles = sizeof files / sizeof files[0];
-    std::vector<Measured> runs[nfiles];
+    std::vector<benchrun::measured> runs[nfiles];
     std::pair<std::uint64_t, long long> models[nfiles];
     bool same[nfiles];
     for (std::size_t k = 0; k < nfiles; ++k)
@@ -191,8 +162,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 5 && status == 0; ++r) {
       for (std::size_t k = 0; k < nfiles && status == 0; ++k) {
         const std::string out = "out-" + std::to_string(k);
-        const Measured m =
-            runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch, files[k], out);
+        const benchrun::measured m =
+            benchrun::runprogram(program != nullptr ? program : QUELMAR_BINARY, scratch,
+                                 {"-j", "1", "--csv", out, files[k]});
         if (m.status != 0 && m.status != 4) {
           std::fprintf(stderr, "quelmar on %s ended with status %d\n", files[k], m.status);
           status = 1;
@@ -209,8 +181,10 @@ int main(int argc, char** argv) {
     double csvseconds = 0;
     for (std::size_t k = 0; k < nfiles; ++k) {
       std::sort(runs[k].begin(), runs[k].end(),
-                [](const Measured& a, const Measured& b) { return a.cpuseconds < b.cpuseconds; });
-      const Measured& m = runs[k][2];
+                [](const benchrun::measured& a, const benchrun::measured& b) {
+                  return a.cpuseconds < b.cpuseconds;
+                });
+      const benchrun::measured& m = runs[k][2];
       if (k == 0) csvseconds = m.cpuseconds;
       std::printf("%-8ld %-12s %9.2f %9.2f %10.3f %14.1f %10s\n", rows, files[k], m.seconds,
                   m.cpuseconds, m.cpuseconds / csvseconds, static_cast<double>(m.maxrsskb) / 1024.0,
