@@ -33,15 +33,12 @@ struct Csv {
 
 Csv readcsv(const std::string& path) {
   Csv out;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) {
+  std::vector<quelmar::tablerecord> read;
+  if (!quelmar::csvrecords(path, read)) {
     ADD_FAILURE() << path << " cannot be read";
     return out;
   }
-  quelmar::tablestream s;
-  s.fp = fp;
-  quelmar::tablerecord r;
-  while (quelmar::readrecord(s, r)) {
+  for (const quelmar::tablerecord& r : read) {
     if (out.header.empty()) {
       out.header = r.cells;
       continue;
@@ -52,7 +49,6 @@ Csv readcsv(const std::string& path) {
       row[out.header[c]] = r.cells[c];
     out.rows.push_back(row);
   }
-  std::fclose(fp);
   return out;
 }
 

@@ -37,19 +37,15 @@ struct Scratch : quelmar::programscratch {
 // The records of a CSV file, read by the table reader.
 std::vector<std::vector<std::string>> records(const std::string& path) {
   std::vector<std::vector<std::string>> out;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) {
+  std::vector<quelmar::tablerecord> read;
+  if (!quelmar::csvrecords(path, read)) {
     ADD_FAILURE() << path << " cannot be read";
     return out;
   }
-  quelmar::tablestream s;
-  s.fp = fp;
-  quelmar::tablerecord r;
-  while (quelmar::readrecord(s, r)) {
+  for (const quelmar::tablerecord& r : read) {
     EXPECT_EQ(r.problem, "") << path;
     out.push_back(r.cells);
   }
-  std::fclose(fp);
   return out;
 }
 

@@ -1,5 +1,5 @@
 // The shared test helpers: files read whole and written, directories listed, reports undated,
-// scratch directories and the built program run in one.
+// scratch directories, the built program run in one, and a CSV file's records.
 #include "support/support.h"
 
 #include <dirent.h>
@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "catalogue/catalogue.h"
 
 namespace quelmar {
 
@@ -103,6 +105,18 @@ std::vector<std::string> listing(const std::string& dir) {
   closedir(d);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool csvrecords(const std::string& path, std::vector<tablerecord>& out) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return false;
+  tablestream s;
+  s.fp = fp;
+  tablerecord r;
+  while (readrecord(s, r))
+    out.push_back(r);
+  std::fclose(fp);
+  return true;
 }
 
 void programscratch::write(const std::string& name, const std::string& text) const {

@@ -1,12 +1,14 @@
 // What tests of every subsystem share: a file read whole or written, a directory's names, a
 // report without its date line, a scratch directory made fresh for a test and removed with
-// everything in it afterwards, and the built program run in one.
+// everything in it afterwards, the built program run in one, and a CSV file's records.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace quelmar {
+
+struct tablerecord;
 
 // Every byte of the file at path; empty when it cannot be read.
 std::string slurp(const std::string& path);
@@ -48,6 +50,10 @@ class scratchdir {
   std::string dir;   // the directory's absolute path, empty once removed
   std::string home;  // the working directory enter() came from, empty when not entered
 };
+
+// The records of the CSV file at path as the table reader reads them, its header first (a
+// record it could not read whole with its problem); false when the file cannot be opened.
+bool csvrecords(const std::string& path, std::vector<tablerecord>& out);
 
 // How a run of the built program ended: its exit status (-1 when it did not exit) and what it
 // wrote on standard error.
