@@ -6,16 +6,15 @@
 // Usage: quelmar_starfile_bench [STARS] [PROGRAM] [DIR]
 // (10000 stars, the built quelmar, and a scratch directory in /tmp by default; DIR chooses the
 // file system the outputs are written to, e.g. /dev/shm to leave the disk out.)
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "timedrun.h"
 
 namespace {
 
@@ -42,30 +41,6 @@ std::string starfile(int stars) {
   return text;
 }
 
-struct Measured {
-  int status;
-  double seconds;
-  long maxrsskb;
-};
-
-Measured runprogram(const std::string& program, const std::string& dir, const char* jobs) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execl(program.c_str(), program.c_str(), "-j", jobs, "--json", "stars.json", "--csv", "csv",
-          "--report-dir", "reports", "stars.toml", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int raw = 0;
-  struct rusage usage = {};
-  wait4(pid, &raw, 0, &usage);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seconds, usage.ru_maxrss};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +63,10 @@ int main(int argc, char** argv) {
   double rates[2] = {0, 0};
   const char* jobs[2] = {"1", all.c_str()};
   for (int k = 0; k < 2; ++k) {
-    const Measured m = runprogram(program, scratch, jobs[k]);
+    const benchrun::measured m =
+        benchrun::runprogram(program, scratch,
+                             {"-j", jobs[k], "--json", "stars.json", "--csv", "csv", "--report-dir",
+                              "reports", "stars.toml"});
     if (m.status != 0) {
       std::fprintf(stderr, "quelmar -j %s ended with status %d\n", jobs[k], m.status);
       return 1;

@@ -4,15 +4,11 @@
 // carried through.
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "timedrun.h"
 
 namespace tablebench {
 
@@ -37,35 +33,14 @@ inline void writetable(const std::string& path, long rows) {
   std::fclose(f);
 }
 
-struct measured {
-  int status;
-  double seconds;     // wall-clock
-  double cpuseconds;  // user and system time of the program, all its threads
-  long maxrsskb;
-};
+using measured = benchrun::measured;
 
 // Runs `program -j jobs OPTION OUT table.csv` in dir (OPTION --csv, --jsonl, ...), its
 // standard error discarded.
 inline measured runprogram(const std::string& program, const std::string& dir,
                            const std::string& jobs, const std::string& option,
                            const std::string& out) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execl(program.c_str(), program.c_str(), "-j", jobs.c_str(), option.c_str(), out.c_str(),
-          "table.csv", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int raw = 0;
-  struct rusage usage = {};
-  wait4(pid, &raw, 0, &usage);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, seconds, cpu, usage.ru_maxrss};
+  return benchrun::runprogram(program, dir, {"-j", jobs, option, out, "table.csv"});
 }
 
 }  // namespace tablebench

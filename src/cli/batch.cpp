@@ -283,18 +283,7 @@ void adddrawheader(std::string& header, const drawsettings& s) {
 
 int writedrawnreport(outputset& outs, const run& r, const std::string& target,
                      const drawsettings& s, const drawsummary& d) {
-  drawblock b;
-  b.draws = d.draws;
-  b.modelled = d.modelled;
-  b.seed = s.seed;
-  b.percentiles = s.percentiles;
-  for (int q = 0; q < drawquantitycount; ++q)
-    b.quantities.push_back(drawquantityat(q).name);
-  b.values = d.percentiles;
-  for (int f = 0; f < drawflagcount; ++f)
-    b.shares.emplace_back(drawflagname(f), d.shares[f]);
-  for (int k = 1; k < drawreasoncount; ++k)
-    b.notmodelled.emplace_back(drawreasontext(static_cast<drawreason>(k)), d.notmodelled[k]);
+  const drawblock b = drawblockof(s, d);
   return outs.writefile(target, [&](std::FILE* fp) {
     const int err = writereport(fp, r, target.c_str());
     return err != 0 ? err : writedrawblock(fp, b);

@@ -36,12 +36,7 @@ namespace quelmar {
 // are: node gives the engine no terminal, so there is no line editing to offer, as the terminal
 // program has none when its input is not a terminal.
 int rundialogue(const char* reportname, runwriter afterreport, void* context) {
-  session s;
-  startsession(s, stdin, stdout);
-  s.reportname = reportname;
-  s.afterreport = afterreport;
-  s.afterreportcontext = context;
-  return runsession(s);
+  return runquelmar(stdin, stdout, reportname, afterreport, context);
 }
 
 }  // namespace quelmar

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
+#include "cli/drawoptions.h"
 #include "describe/describe.h"
 #include "numbers/numbers.h"
 #include "runs/runs.h"
@@ -28,11 +29,6 @@ enum longonly {
   chemistryopt,
   onerroropt,
   nowaitopt,
-  drawsopt,
-  seedopt,
-  percentilesopt,
-  prioropt,
-  subtypeerroropt,
   rvopt,
   temperaturefromopt
 };
@@ -197,130 +193,6 @@ bool takeonerror(options& opts, std::string& message) {
   return true;
 }
 
-// The argument as a message quotes it: its first 80 bytes.
-std::string typedargument() {
-  return std::string(optarg).substr(0, 80);
-}
-
-// --draws: a whole number of draws a star, 1 .. mostdraws, in digits only.
-bool takedraws(options& opts, std::string& message) {
-  const std::string n = optarg;
-  long long v = 0;
-  bool ok = !n.empty() && n.size() <= 9 && n.find_first_not_of("0123456789") == std::string::npos;
-  if (ok) {
-    v = std::strtoll(n.c_str(), nullptr, 10);
-    ok = v >= 1 && v <= mostdraws;
-  }
-  if (!ok) {
-    message = "option '--draws' needs a whole number of draws from 1 to " +
-              std::to_string(mostdraws) + ", not '" + typedargument() + "'";
-    return false;
-  }
-  opts.drawing.draws = v;
-  return true;
-}
-
-// --seed: a whole number from 0 to 2^64 - 1, in decimal digits or as 0x and hexadecimal digits.
-bool takeseed(options& opts, std::string& message) {
-  const std::string s = optarg;
-  const bool hex = s.size() > 2 && (s.compare(0, 2, "0x") == 0 || s.compare(0, 2, "0X") == 0);
-  const std::string digits = hex ? s.substr(2) : s;
-  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
-  errno = 0;
-  const unsigned long long v =
-      digits.empty() ? 0 : std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
-  if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos || errno != 0) {
-    message =
-        "option '--seed' needs a whole number from 0 to 18446744073709551615 (or 0x and "
-        "hexadecimal digits), not '" +
-        typedargument() + "'";
-    return false;
-  }
-  opts.drawing.seed = v;
-  return true;
-}
-
-// --percentiles: numbers from 0 to 100 separated by commas, each once.
-bool takepercentiles(options& opts, std::string& message) {
-  const std::string list = optarg;
-  std::vector<double> ps;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t comma = list.find(',', from);
-    const std::string item =
-        list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-    double p = 0;
-    if (!decimalnumber(item, p) || !(p >= 0 && p <= 100)) {
-      message = "option '--percentiles' needs numbers from 0 to 100 separated by commas; '" +
-                item.substr(0, 80) + "' is not one";
-      return false;
-    }
-    for (double q : ps) {
-      if (q == p) {
-        message = "option '--percentiles' names the percentile '" + item.substr(0, 80) + "' twice";
-        return false;
-      }
-    }
-    ps.push_back(p);
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  opts.drawing.percentiles = ps;
-  return true;
-}
-
-// --distance-prior: none, edsd, or edsd:L with L the length scale in kpc (a positive number).
-bool takeprior(options& opts, std::string& message) {
-  const std::string s = optarg;
-  double length = 1.35;
-  bool ok = s == "none" || s == "edsd";
-  if (!ok && s.compare(0, 5, "edsd:") == 0) ok = decimalnumber(s.substr(5), length) && length > 0;
-  if (!ok) {
-    message =
-        "option '--distance-prior' needs none, edsd or edsd:L (L the length scale in kpc, "
-        "a positive number), not '" +
-        typedargument() + "'";
-    return false;
-  }
-  opts.drawing.prior = s == "none" ? distanceprior::none : distanceprior::edsd;
-  opts.drawing.edsdlength = length;
-  return true;
-}
-
-// --subtype-error: W, a number of subtypes from 0 to 10.
-bool takesubtypeerror(options& opts, std::string& message) {
-  const std::string s = optarg;
-  double w = 0;
-  if (!decimalnumber(s, w) || !(w >= 0 && w <= 10)) {
-    message = "option '--subtype-error' needs a number of subtypes from 0 to 10, not '" +
-              typedargument() + "'";
-    return false;
-  }
-  opts.subtypeerror = w;
-  return true;
-}
-
-// One of the options of the Monte Carlo mode (--draws and the settings only it reads).
-bool takedrawoption(int c, options& opts, std::string& message) {
-  if (c != drawsopt && opts.drawoption.empty())
-    opts.drawoption = c == seedopt          ? "--seed"
-                      : c == percentilesopt ? "--percentiles"
-                      : c == prioropt       ? "--distance-prior"
-                                            : "--subtype-error";
-  switch (c) {
-    case drawsopt:
-      return takedraws(opts, message);
-    case seedopt:
-      return takeseed(opts, message);
-    case percentilesopt:
-      return takepercentiles(opts, message);
-    case prioropt:
-      return takeprior(opts, message);
-    default:
-      return takesubtypeerror(opts, message);
-  }
-}
-
 // The message for an option given without its argument; current is the argument getopt_long
 // looked at.
 std::string missingargument(const char* current) {
@@ -382,7 +254,7 @@ bool takeoption(int c, int longindex, const char* current, char** argv, options&
     case percentilesopt:
     case prioropt:
     case subtypeerroropt:
-      return takedrawoption(c, opts, message);
+      return takedrawoption(c, optarg, opts, message);
     case 'h':
       a.help = true;
       return true;
@@ -497,28 +369,6 @@ request checkcombination(options& opts, std::string& message) {
   }
   if (opts.files.empty()) return checkdialogue(opts, message);
   return checkstarfiles(opts, message);
-}
-
-// The options of the Monte Carlo mode: its settings only with --draws, and --draws only with star
-// files or a table and an output that shows the draws (models.csv or a report).
-request checkdraws(const options& opts, std::string& message) {
-  if (!opts.drawmode()) {
-    if (opts.drawoption.empty()) return request::run;
-    message = "option '" + opts.drawoption + "' applies with --draws, and it is not given";
-    return request::usage;
-  }
-  if (opts.files.empty()) {
-    message = "option '--draws' applies to star files and tables, and none is given";
-    return request::usage;
-  }
-  if (opts.csv.empty() && opts.reportdir.empty() && opts.report.empty() && opts.json.empty() &&
-      opts.jsonl.empty()) {
-    message =
-        "option '--draws' writes models.csv (--csv), reports (--report-dir or -o) and JSON "
-        "(--json, --jsonl), and none is given";
-    return request::usage;
-  }
-  return request::run;
 }
 
 }  // namespace

@@ -148,32 +148,21 @@ int echoedclose(void* cookie) {
   return ok ? 0 : -1;
 }
 
-int runsessionon(std::FILE* in, std::FILE* out, const char* reportname, runwriter afterreport,
-                 void* context) {
-  session s;
-  startsession(s, in, out);
-  s.reportname = reportname;
-  s.afterreport = afterreport;
-  s.afterreportcontext = context;
-  return runsession(s);
-}
-
 }  // namespace
 
 int rundialogue(const char* reportname, runwriter afterreport, void* context) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
-    return runsessionon(stdin, stdout, reportname, afterreport, context);
+    return runquelmar(stdin, stdout, reportname, afterreport, context);
 
   lineeditor editor = {{}, nullptr, nullptr, {}, {}, 0, false, false};
-  if (!loadlibedit(editor.lib))
-    return runsessionon(stdin, stdout, reportname, afterreport, context);
+  if (!loadlibedit(editor.lib)) return runquelmar(stdin, stdout, reportname, afterreport, context);
   libedit& lib = editor.lib;
   editor.el = lib.init("quelmar", stdin, stdout, stderr);
   editor.history = lib.historyinit();
   if (editor.el == nullptr || editor.history == nullptr) {
     if (editor.el != nullptr) lib.end(editor.el);
     if (editor.history != nullptr) lib.historyend(editor.history);
-    return runsessionon(stdin, stdout, reportname, afterreport, context);
+    return runquelmar(stdin, stdout, reportname, afterreport, context);
   }
   HistEvent ev;
   lib.history(editor.history, &ev, H_SETSIZE, 1000);
@@ -190,9 +179,9 @@ int rundialogue(const char* reportname, runwriter afterreport, void* context) {
   std::FILE* out = fopencookie(&editor, "w", output);
   int status = 0;
   if (in == nullptr || out == nullptr) {
-    status = runsessionon(stdin, stdout, reportname, afterreport, context);
+    status = runquelmar(stdin, stdout, reportname, afterreport, context);
   } else {
-    status = runsessionon(in, out, reportname, afterreport, context);
+    status = runquelmar(in, out, reportname, afterreport, context);
   }
   if (in != nullptr) std::fclose(in);
   if (out != nullptr && std::fclose(out) != 0) status = 1;

@@ -31,6 +31,7 @@
 
 #include "describe/describe.h"
 #include "export/export.h"
+#include "report/report.h"
 #include "state/state.h"
 
 namespace quelmar {
@@ -257,5 +258,9 @@ std::size_t drawstars(const std::function<bool(drawinput&)>& next, const drawset
 // The summary d of a star's draws under settings s as its JSON's "uncertainty" member holds it:
 // the quantities and shares under their models.csv names, the draws not modelled by reason.
 uncertaintyjson uncertaintyof(const drawsettings& s, const drawsummary& d);
+
+// The same summary as the Monte Carlo block of the star's report shows it: the same figures and
+// names, the draws not modelled by reason in words.
+drawblock drawblockof(const drawsettings& s, const drawsummary& d);
 
 }  // namespace quelmar

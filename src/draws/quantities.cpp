@@ -92,8 +92,14 @@ bool drawflagvalue(int f, const model& m) {
   return flags[f].of(m);
 }
 
-uncertaintyjson uncertaintyof(const drawsettings& s, const drawsummary& d) {
-  uncertaintyjson u;
+namespace {
+
+// The summary d of a star's draws under settings s in the shape that the report's block and the
+// JSON's member share: the quantities and flags under their models.csv names, and the draws not
+// modelled by reason, each reason as reasonlabel gives it (its name or its words).
+template <typename shape>
+shape shaped(const drawsettings& s, const drawsummary& d, const char* (*reasonlabel)(drawreason)) {
+  shape u;
   u.draws = d.draws;
   u.modelled = d.modelled;
   u.seed = s.seed;
@@ -104,8 +110,18 @@ uncertaintyjson uncertaintyof(const drawsettings& s, const drawsummary& d) {
   for (int f = 0; f < drawflagcount; ++f)
     u.shares.emplace_back(drawflagname(f), d.shares[f]);
   for (int k = 1; k < drawreasoncount; ++k)
-    u.notmodelled.emplace_back(drawreasonname(static_cast<drawreason>(k)), d.notmodelled[k]);
+    u.notmodelled.emplace_back(reasonlabel(static_cast<drawreason>(k)), d.notmodelled[k]);
   return u;
+}
+
+}  // namespace
+
+uncertaintyjson uncertaintyof(const drawsettings& s, const drawsummary& d) {
+  return shaped<uncertaintyjson>(s, d, drawreasonname);
+}
+
+drawblock drawblockof(const drawsettings& s, const drawsummary& d) {
+  return shaped<drawblock>(s, d, drawreasontext);
 }
 
 }  // namespace quelmar

@@ -75,9 +75,13 @@ int mainmenu(session& s) {
   return chosenend(s);
 }
 
-int runquelmar(std::FILE* in, std::FILE* out) {
+int runquelmar(std::FILE* in, std::FILE* out, const char* reportname, runwriter afterreport,
+               void* context) {
   session s;
   startsession(s, in, out);
+  s.reportname = reportname;
+  s.afterreport = afterreport;
+  s.afterreportcontext = context;
   return runsession(s);
 }
 

@@ -14,8 +14,10 @@ namespace quelmar {
 int mainmenu(session& s);
 
 // Runs the whole program once in this process in a session of its own: reads the console from
-// in, prints to out and returns the exit status (1 also when out could not be written).
-int runquelmar(std::FILE* in, std::FILE* out);
+// in, prints to out and returns the exit status (1 also when out could not be written). The
+// report is reportname, and afterreport (with context) writes each run's further outputs.
+int runquelmar(std::FILE* in, std::FILE* out, const char* reportname = defaultreportname,
+               runwriter afterreport = nullptr, void* context = nullptr);
 
 // The same for a session the caller has started (startsession) and may have prepared, as
 // tests do to plant a fault in the report's file layer.

@@ -1,61 +1,36 @@
-// A catalogue table in each archive format, written here by the libraries that write them
+// A catalogue table in each archive format, written by the libraries that write them
 // (cfitsio for FITS, zlib for gzip; VOTable and ECSV as text), modelled by the built program:
 // every format gives the same table's CSV models.csv and refused.csv byte for byte; units of
 // a distance's kind are converted; each kind of bad input is one line naming the file and the
 // place, status 3, nothing written; and a table is told by its suffix or its content.
 #include <fitsio.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
+#include "support/support.h"
+#include "support/tablefiles.h"
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using Outcome = quelmar::programoutcome;
+using quelmar::gzipped;
+using quelmar::slurp;
 
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-// A scratch directory, removed with everything in it at the end of the test.
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char name[] = "/tmp/quelmar_formats_XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    dir = name;
-  }
-  ~Scratch() { std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
+// A scratch directory the program runs in, removed with everything in it at the end of the test.
+struct Scratch : quelmar::programscratch {
+  Scratch() : programscratch("quelmar_formats") {}
   // Models the table into DIR/out-NAME with --csv; the status and standard error.
   Outcome model(const std::string& table, const std::string& out) const {
-    const std::string command = "cd '" + dir + "' && '" + QUELMAR_BINARY + "' -j 2 --csv '" + out +
-                                "' '" + table + "' < /dev/null > .out 2> .err";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path(".err"))};
+    return run("-j 2 --csv '" + out + "' '" + table + "'");
   }
 };
 
@@ -121,17 +96,6 @@ std::string table(const std::string& separator, bool quoteblanks,
   return out;
 }
 
-std::string gzipped(const std::string& bytes) {
-  char name[] = "/tmp/quelmar_formats_gz_XXXXXX";
-  const int fd = mkstemp(name);
-  gzFile gz = gzdopen(fd, "wb");
-  gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
-  gzclose(gz);
-  const std::string out = slurp(name);
-  unlink(name);
-  return out;
-}
-
 // An ECSV table: the YAML header in block or flow style, with units, then the rows.
 std::string ecsv(bool blanks, const std::string& plxunit = "mas",
                  const std::string& vmagtype = "float64") {
@@ -153,134 +117,51 @@ std::string ecsv(bool blanks, const std::string& plxunit = "mas",
   return y + rows;
 }
 
+// The stars' cells as FITS and VOTable's TABLEDATA and BINARY hold them: the null HIP as its
+// null value, the NaN right ascension as NaN; in BINARY2 the null HIP is the row's null flag.
+quelmar::tablecells archivecells(bool nullflags = false) {
+  quelmar::tablecells rows;
+  for (const Star& s : stars) {
+    std::vector<std::string> c = cells(s);
+    c[0] = nullflags && s.hip == -999 ? "" : text(s.hip);
+    c[2] = std::isnan(s.ra) ? "NaN" : c[2];
+    rows.push_back(c);
+  }
+  return rows;
+}
+
 // A FITS binary table of the stars (TNULL for HIP, NaN for RA), written by cfitsio; with
-// images, as many image HDUs come before it. Columns may be changed by the caller's forms.
+// images, as many image HDUs come before it. The parallax's form and unit may be changed.
 void writefits(const std::string& path, int images = 0, const char* plxform = "D",
                const char* plxunit = "mas") {
-  fitsfile* fp = nullptr;
-  int status = 0;
-  fits_create_file(&fp, ("!" + path).c_str(), &status);
-  long axes[2] = {3, 2};
-  fits_create_img(fp, SHORT_IMG, images > 0 ? 2 : 0, axes, &status);
-  for (int i = 1; i < images; ++i)
-    fits_create_img(fp, SHORT_IMG, 2, axes, &status);
-  std::vector<char*> ttype, tform, tunit;
   const char* forms[] = {"J", "K", "D", "E", plxform, "D", "8A"};
   const char* units[] = {"", "", "deg", "deg", plxunit, "mag", ""};
-  for (int k = 0; k < 7; ++k) {
-    ttype.push_back(const_cast<char*>(names[k]));
-    tform.push_back(const_cast<char*>(forms[k]));
-    tunit.push_back(const_cast<char*>(units[k]));
-  }
-  fits_create_tbl(fp, BINARY_TBL, 0, 7, ttype.data(), tform.data(), tunit.data(), "stars", &status);
-  long null = -999;
-  fits_write_key(fp, TLONG, "TNULL1", &null, "no Hipparcos number", &status);
-  const long n = sizeof stars / sizeof stars[0];
-  std::vector<long> hip;
-  std::vector<LONGLONG> source;
-  std::vector<double> ra, plx, vmag;
-  std::vector<float> dec;
-  std::vector<char*> type;
-  for (const Star& s : stars) {
-    hip.push_back(s.hip);
-    source.push_back(s.source);
-    ra.push_back(s.ra);
-    dec.push_back(s.dec);
-    plx.push_back(s.plx);
-    vmag.push_back(s.vmag);
-    type.push_back(const_cast<char*>(s.type));
-  }
-  fits_write_col(fp, TLONG, 1, 1, 1, n, hip.data(), &status);
-  fits_write_col(fp, TLONGLONG, 2, 1, 1, n, source.data(), &status);
-  fits_write_col(fp, TDOUBLE, 3, 1, 1, n, ra.data(), &status);
-  fits_write_col(fp, TFLOAT, 4, 1, 1, n, dec.data(), &status);
-  if (std::strcmp(plxform, "8A") == 0) {
-    std::vector<std::string> plxtext;
-    std::vector<char*> plxcells;
-    for (const Star& s : stars)
-      plxtext.push_back(text(s.plx));
-    for (std::string& t : plxtext)
-      plxcells.push_back(&t[0]);
-    fits_write_col(fp, TSTRING, 5, 1, 1, n, plxcells.data(), &status);
-  } else {
-    fits_write_col(fp, TDOUBLE, 5, 1, 1, n, plx.data(), &status);
-  }
-  fits_write_col(fp, TDOUBLE, 6, 1, 1, n, vmag.data(), &status);
-  fits_write_col(fp, TSTRING, 7, 1, 1, n, type.data(), &status);
-  fits_close_file(fp, &status);
-  ASSERT_EQ(status, 0) << path;
-}
-
-std::string base64(const std::string& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    unsigned v = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k)
-      out += k <= n ? digits[v >> (18 - 6 * k) & 63] : '=';
-    if (i % 57 == 54) out += '\n';
-  }
-  return out;
-}
-
-template <typename T>
-void bigendian(std::string& out, T v) {
-  unsigned char b[sizeof v];
-  std::memcpy(b, &v, sizeof v);
-  for (std::size_t i = sizeof v; i-- > 0;)
-    out += static_cast<char>(b[i]);
+  std::vector<quelmar::fitscolumn> columns;
+  for (int k = 0; k < 7; ++k)
+    columns.push_back({names[k], forms[k], units[k]});
+  ASSERT_TRUE(quelmar::writefitstable(path, columns, archivecells(),
+                                      {{"TNULL1", -999, "no Hipparcos number"}}, images))
+      << path;
 }
 
 // A VOTable of the stars: TABLEDATA as text, or BINARY (serialisation 1) or BINARY2 (2), in
-// which the null HIP is the FIELD's null value (BINARY) or the row's null flag (BINARY2).
-std::string votable(int serialisation,
-                    const std::string& plxattrs = "datatype=\"double\" unit=\"mas\"") {
-  std::string v =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VOTABLE version=\"1.4\" "
-      "xmlns=\"http://www.ivoa.net/xml/VOTable/v1.3\">\n<RESOURCE "
-      "type=\"results\">\n<INFO name=\"QUERY_STATUS\" value=\"OK\"/>\n"
-      "<TABLE name=\"stars\">\n"
-      "<FIELD name=\"HIP\" datatype=\"int\"><VALUES null=\"-999\"/></FIELD>\n"
-      "<FIELD name=\"source_id\" datatype=\"long\" ucd=\"meta.id\"/>\n"
-      "<FIELD name=\"RA\" datatype=\"double\" unit=\"deg\"/>\n"
-      "<FIELD name=\"Dec\" datatype=\"float\" unit=\"deg\"/>\n"
-      "<FIELD name=\"Plx\" " +
-      plxattrs +
-      "><DESCRIPTION>parallax</DESCRIPTION></FIELD>\n"
-      "<FIELD name=\"Vmag\" datatype=\"double\" unit=\"mag\"/>\n"
-      "<FIELD name=\"SpType\" datatype=\"char\" arraysize=\"*\"/>\n<DATA>";
-  if (serialisation == 0) {
-    v += "<TABLEDATA>\n";
-    for (const Star& s : stars) {
-      std::vector<std::string> c = cells(s);
-      c[0] = text(s.hip);
-      c[2] = std::isnan(s.ra) ? "NaN" : c[2];
-      v += "<TR>";
-      for (const std::string& cell : c)
-        v += "<TD>" + cell + "</TD>";
-      v += "</TR>\n";
-    }
-    v += "</TABLEDATA>";
-  } else {
-    std::string rows;
-    for (const Star& s : stars) {
-      if (serialisation == 2) rows += static_cast<char>(s.hip == -999 ? 0x80 : 0);
-      bigendian(rows, static_cast<std::int32_t>(serialisation == 2 && s.hip == -999 ? 0 : s.hip));
-      bigendian(rows, s.source);
-      bigendian(rows, s.ra);
-      bigendian(rows, s.dec);
-      bigendian(rows, s.plx);
-      bigendian(rows, s.vmag);
-      bigendian(rows, static_cast<std::int32_t>(std::strlen(s.type)));
-      rows += s.type;
-    }
-    const std::string tag = serialisation == 2 ? "BINARY2" : "BINARY";
-    v += "<" + tag + "><STREAM encoding=\"base64\">\n" + base64(rows) + "\n</STREAM></" + tag + ">";
-  }
-  return v + "</DATA>\n</TABLE>\n</RESOURCE>\n</VOTABLE>\n";
+// which the null HIP is the FIELD's null value (BINARY) or the row's null flag (BINARY2). The
+// parallax's datatype and attributes may be changed.
+std::string votable(int serialisation, const std::string& plxtype = "double",
+                    const std::string& plxattrs = "unit=\"mas\"") {
+  const std::vector<quelmar::votablefield> fields = {
+      {"HIP", "int", "", "<VALUES null=\"-999\"/>"},
+      {"source_id", "long", "ucd=\"meta.id\"", ""},
+      {"RA", "double", "unit=\"deg\"", ""},
+      {"Dec", "float", "unit=\"deg\"", ""},
+      {"Plx", plxtype, plxattrs, "<DESCRIPTION>parallax</DESCRIPTION>"},
+      {"Vmag", "double", "unit=\"mag\"", ""},
+      {"SpType", "char", "arraysize=\"*\"", ""},
+  };
+  const quelmar::votabledata data = serialisation == 0   ? quelmar::votabledata::tabledata
+                                    : serialisation == 1 ? quelmar::votabledata::binary
+                                                         : quelmar::votabledata::binary2;
+  return quelmar::votabletext(fields, archivecells(serialisation == 2), data);
 }
 
 TEST(TableFormats, EveryFormatGivesTheCsvTablesModelsAndRefusalsByteForByte) {
@@ -383,8 +264,8 @@ TEST(TableFormats, BadInputIsOneLineNamingTheFileAndThePlaceStatus3NothingWritte
   std::string nested = votable(0);
   nested.replace(nested.find("<DATA>"), 6, "<TABLE><FIELD name=\"x\" datatype=\"int\"/></TABLE>");
   s.write("nested.vot", nested);
-  s.write("chartype.vot", votable(0, "datatype=\"char\" arraysize=\"8\""));
-  s.write("pc.vot", votable(1, "datatype=\"double\" unit=\"pc\""));
+  s.write("chartype.vot", votable(0, "char", "arraysize=\"8\""));
+  s.write("pc.vot", votable(1, "double", "unit=\"pc\""));
   writefits(s.path("textplx.fits"), 0, "8A", "mas");
   writefits(s.path("pc.fits"), 0, "D", "pc");
   s.write("furlong.ecsv", ecsv(false, "furlong"));
@@ -470,7 +351,7 @@ TEST(TableFormats, ATableIsToldByItsSuffixOrByContentNoStarFileHas) {
       {s.path("gzip-no-suffix"), true},
       {s.path("star.toml"), false},
       {s.path("csv-no-suffix"), false},
-      {s.dir, false},
+      {s.path(), false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(quelmar::istable(c.path), c.table) << c.path;

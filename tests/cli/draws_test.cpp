@@ -2,12 +2,9 @@
 // columns for tables and star files, the report's block, the same bytes on any number of
 // threads and from either face, the settings reaching the draws, and the mistakes refused.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,25 +18,11 @@ namespace {
 using quelmar::slurp;
 using quelmar::undated;
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using Outcome = quelmar::programoutcome;
 
 // A scratch directory the program runs in.
-struct Scratch {
-  quelmar::scratchdir dir{"quelmar_draws"};
-  std::string path(const std::string& name) const { return dir.path(name); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-  Outcome run(const std::string& args) const {
-    const std::string command = "cd '" + dir.path() + "' && '" + QUELMAR_BINARY + "' " + args +
-                                " < /dev/null > .out 2> .err";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path(".err"))};
-  }
-  bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+struct Scratch : quelmar::programscratch {
+  Scratch() : programscratch("quelmar_draws") {}
 };
 
 // A CSV file read by the table reader: its header and each row as a map from column to cell.
@@ -50,15 +33,12 @@ struct Csv {
 
 Csv readcsv(const std::string& path) {
   Csv out;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) {
+  std::vector<quelmar::tablerecord> read;
+  if (!quelmar::csvrecords(path, read)) {
     ADD_FAILURE() << path << " cannot be read";
     return out;
   }
-  quelmar::tablestream s;
-  s.fp = fp;
-  quelmar::tablerecord r;
-  while (quelmar::readrecord(s, r)) {
+  for (const quelmar::tablerecord& r : read) {
     if (out.header.empty()) {
       out.header = r.cells;
       continue;
@@ -69,7 +49,6 @@ Csv readcsv(const std::string& path) {
       row[out.header[c]] = r.cells[c];
     out.rows.push_back(row);
   }
-  std::fclose(fp);
   return out;
 }
 

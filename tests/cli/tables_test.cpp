@@ -3,13 +3,11 @@
 // star files whose stars in error are skipped on request.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -25,50 +23,29 @@ using quelmar::listing;
 using quelmar::slurp;
 using quelmar::undated;
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using Outcome = quelmar::programoutcome;
 
 bool exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
-// A scratch directory, removed with everything in it at the end of the test.
-struct Scratch {
-  quelmar::scratchdir dir{"quelmar_tables"};
-  std::string path(const std::string& name) const { return dir.path(name); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
-  }
-  // Runs the program in the directory with the arguments (shell words).
-  Outcome run(const std::string& args) const {
-    const std::string command = "cd '" + dir.path() + "' && '" + QUELMAR_BINARY + "' " + args +
-                                " < /dev/null > .out 2> .err";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.err = slurp(path(".err"));
-    return o;
-  }
+// A scratch directory the program runs in, removed with everything in it at the end of the test.
+struct Scratch : quelmar::programscratch {
+  Scratch() : programscratch("quelmar_tables") {}
 };
 
 // The records of a CSV file, read by the table reader.
 std::vector<std::vector<std::string>> records(const std::string& path) {
   std::vector<std::vector<std::string>> out;
-  std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) {
+  std::vector<quelmar::tablerecord> read;
+  if (!quelmar::csvrecords(path, read)) {
     ADD_FAILURE() << path << " cannot be read";
     return out;
   }
-  quelmar::tablestream s;
-  s.fp = fp;
-  quelmar::tablerecord r;
-  while (quelmar::readrecord(s, r)) {
+  for (const quelmar::tablerecord& r : read) {
     EXPECT_EQ(r.problem, "") << path;
     out.push_back(r.cells);
   }
-  std::fclose(fp);
   return out;
 }
 
@@ -295,7 +272,7 @@ TEST(Tables, StatusesOfACompleteAPartialAndAStoppedCall) {
   s.write("many.csv", many);
   EXPECT_EQ(s.run("-j 4 --report-dir rd --on-error=stop many.csv").status, 3);
   EXPECT_EQ(listing(s.path("rd")), std::vector<std::string>{});
-  EXPECT_EQ(listing(s.dir.path()),
+  EXPECT_EQ(listing(s.path()),
             (std::vector<std::string>{".err", ".out", "all.json", "cat.csv", "good.csv", "many.csv",
                                       "old.json", "rd", "refused.csv"}));
   const Outcome missing = s.run("--json x.json nowhere.csv");

@@ -1,9 +1,10 @@
 // The shared test helpers: files read whole and written, directories listed, reports undated,
-// scratch directories.
+// scratch directories, the built program run in one, and a CSV file's records.
 #include "support/support.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <vector>
+
+#include "catalogue/catalogue.h"
 
 namespace quelmar {
 
@@ -102,6 +105,33 @@ std::vector<std::string> listing(const std::string& dir) {
   closedir(d);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool csvrecords(const std::string& path, std::vector<tablerecord>& out) {
+  std::FILE* fp = std::fopen(path.c_str(), "rb");
+  if (fp == nullptr) return false;
+  tablestream s;
+  s.fp = fp;
+  tablerecord r;
+  while (readrecord(s, r))
+    out.push_back(r);
+  std::fclose(fp);
+  return true;
+}
+
+void programscratch::write(const std::string& name, const std::string& text) const {
+  spill(path(name), text);
+}
+
+bool programscratch::exists(const std::string& name) const {
+  return access(path(name).c_str(), F_OK) == 0;
+}
+
+programoutcome programscratch::run(const std::string& args) const {
+  const std::string command =
+      "cd '" + path() + "' && '" + QUELMAR_BINARY + "' " + args + " < /dev/null > .out 2> .err";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path(".err"))};
 }
 
 }  // namespace quelmar
