@@ -178,7 +178,7 @@ void putsummary(py::dict& out, const drawsettings& s, const drawsummary& summary
 }
 
 py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
-                 const py::object& spec) {
+                 double extinctionerror, const py::object& spec) {
   drawsettings s;
   drawinput in;
   if (!drawsettingsof(spec, s, in.subtypeerror))
@@ -186,6 +186,7 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   in.star = fieldsof(fields);
   in.distanceerror = distanceerror;
   in.magnitudeerror = magnitudeerror;
+  in.extinctionerror = extinctionerror;
   const std::string problem = drawinputproblem(in);
   if (!problem.empty()) throw py::value_error(problem);
   const std::size_t n = static_cast<std::size_t>(s.draws);

@@ -143,6 +143,14 @@ std::string headerproblem(const tablerecord& header);
 // column the model needs is missing, a distance is given twice, or a column name repeats.
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message);
 
+// Makes the column called name (letter case and surrounding blanks aside) the layout's
+// extinction column, its cells A_V in magnitudes, and finds its error columns again: a face's
+// way to name an A_V column that has none of the names the reader knows. True for the layout's
+// own extinction column already; false, with the one line naming the fault in message, for a
+// name that is no column, a column the model reads as another value, or a table that has an
+// extinction column besides.
+bool extinctioncolumnnamed(tablelayout& layout, const std::string& name, std::string& message);
+
 // Why the Monte Carlo mode cannot read a layout's error columns, "" when it can: two columns
 // that give the same error, a parallax's error beside a distance that is no parallax, or an
 // A_V's error beside no A_V column.
@@ -180,6 +188,10 @@ struct tablesettings {
   const drawsettings* draws = nullptr;
   double subtypeerror = 0;
   double rv = defaultrv;  // R_V = A_V / E(B-V), for an E(B-V) column
+  // An A_V (mag) for every row of a table without an extinction column (Python's
+  // extinction=value); the rows then carry the extinction's columns as beside such a column.
+  bool everyextinction = false;
+  double extinction = 0;
   // Where a row gives both a type and a temperature: true takes the temperature column.
   bool temperaturefromcolumn = false;
 };

@@ -1,5 +1,6 @@
 // A table's columns: which of them the model takes (by name, with the aliases catalogues use),
 // and a row's cells turned into a star as data for the description builder.
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <unordered_set>
@@ -98,6 +99,8 @@ bool averrorname(const std::string& n) {
 // the extinction column's own (NAME_error, e_NAME) and, beside an A_V column, e_a_v and
 // a_v_error; an A_V's error with no A_V column is kept as stray.
 void findextinctionerrors(tablelayout& layout) {
+  layout.extinctionerrors.clear();
+  layout.strayextinctionerror = -1;
   const std::string extinction = layout.extinction >= 0 ? layout.keys[layout.extinction] : "";
   const bool av = !extinction.empty() && layout.extinctionis == extinctionsource::av;
   for (int c : layout.carried) {
@@ -210,6 +213,10 @@ void physicalfields(const tablelayout& layout, const tablesettings& settings,
     f.extinction = v;
     f.extinctionfrom = layout.extinctionis;
     f.rv = settings.rv;
+  } else if (layout.extinction < 0 && settings.everyextinction) {
+    f.hasextinction = true;
+    f.extinction = settings.extinction;
+    f.extinctionfrom = extinctionsource::av;
   }
   // A type, where one is given, is read unless the temperature column is chosen over it.
   if (f.hastype && !settings.temperaturefromcolumn) return;
@@ -291,6 +298,32 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
     return false;
   }
   layout.carriedkeys = carriedkeys(layout.header, layout.carried);
+  return true;
+}
+
+bool extinctioncolumnnamed(tablelayout& layout, const std::string& name, std::string& message) {
+  const std::string key = normalised(name);
+  const auto at = std::find(layout.keys.begin(), layout.keys.end(), key);
+  if (key.empty() || at == layout.keys.end()) {
+    message = "the extinction column '" + excerpt(name) + "' is no column of the table";
+    return false;
+  }
+  const int column = static_cast<int>(at - layout.keys.begin());
+  if (column == layout.extinction) return true;
+  if (layout.extinction >= 0) {
+    message = "columns '" + excerpt(layout.keys[layout.extinction]) + "' and '" + excerpt(key) +
+              "' both give the extinction: keep one of them";
+    return false;
+  }
+  if (std::find(layout.carried.begin(), layout.carried.end(), column) == layout.carried.end() ||
+      column == layout.temperature || column == layout.logg || column == layout.gmag ||
+      column == layout.bprp || column == layout.bp || column == layout.rp) {
+    message = "column '" + excerpt(key) + "' gives another of the star's values, not its A_V";
+    return false;
+  }
+  layout.extinction = column;
+  layout.extinctionis = extinctionsource::av;
+  findextinctionerrors(layout);
   return true;
 }
 

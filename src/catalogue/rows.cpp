@@ -319,7 +319,8 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
       addleadingcells(out.csvrow, out);
       out.csvrow += ',';
       out.csvrow += t.models;
-      if (layout.extinction >= 0) addextinctionline(out.csvrow, r.models[0].in);
+      if (layout.extinction >= 0 || settings.everyextinction)
+        addextinctionline(out.csvrow, r.models[0].in);
       if (drawn) {
         // The summary's cells follow the single model's, before the row's line end.
         out.csvrow.resize(out.csvrow.size() - 2);
@@ -342,7 +343,8 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
     } else {
       appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type);
     }
-    if (layout.extinction >= 0) addextinctionmember(out.json, r.models[0].in);
+    if (layout.extinction >= 0 || settings.everyextinction)
+      addextinctionmember(out.json, r.models[0].in);
   }
   if (settings.modelledhook) settings.modelledhook(r, out);
 }

@@ -19,7 +19,9 @@ namespace quelmar {
 //   {"schema": "quelmar-run", "schema_version": 2, "program": "quelmar",
 //    "program_version": "...", "models": [ one object per model ]}
 // with the members in that order, "models" last. Each model object names every number's unit
-// at the end of its key (docs/json.md lists them). Bytes of a star name that are not UTF-8 are
+// at the end of its key (docs/json.md lists them); a model whose star was given an extinction
+// (a star of Python's or the page's) ends with the member "extinction" that
+// addextinctionmember writes. Bytes of a star name that are not UTF-8 are
 // written as U+FFFD; the CSV tables carry the name's bytes as they stand.
 std::string runjson(const run& r);
 
