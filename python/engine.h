@@ -199,7 +199,8 @@ bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerro
 
 // drawone(fields, distance error, magnitude error, extinction error, settings) -> dict: "refusals"
 // [(field, message), ...] of a star refused as given (and nothing else); else per draw its values
-// ("distance" in "distance_column"'s unit, "magnitude", "subtype", "class_code"), "reason" (an
+// ("distance" in "distance_column"'s unit, "magnitude", for a star given an extinction
+// "extinction" as drawn and held at 0, "subtype", "class_code"), "reason" (an
 // index into "reason_names"), the headline "quantities" and "flags" (NaN and false for a draw
 // not modelled) under "quantity_names" and "flag_names", and the summary every face gives:
 // "percentiles" (quantity by percentile, columns "percentile_names"), and the whole summary as

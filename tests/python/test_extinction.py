@@ -193,3 +193,19 @@ def test_a_stars_extinction_error_draws_as_the_star_files(tmp_path):
         quelmar.model(**KWARGS, extinction=0.6, extinction_error=-1, draws=10)
     with pytest.raises(ValueError, match="and none is given"):
         quelmar.model(**KWARGS, extinction_error=0.1, draws=10)
+
+
+def test_a_stars_draws_hold_a_drawn_extinction_below_zero_at_zero():
+    star = quelmar.model(**KWARGS, extinction=0.05, extinction_error=0.5, draws=400, seed=2)
+    draws = star.draws
+    assert list(draws.columns[:3]) == ["distance_pc", "magnitude", "a_v"]
+    assert (draws.reason == "modelled").all()
+    held = draws.a_v == 0
+    # About 46% of a Gaussian of 0.05 +- 0.5 lies below 0.
+    assert 140 < held.sum() < 230, held.sum()
+    assert (draws.a_v >= 0).all()
+    lum = "luminosity_mass_radius.luminosity_Lsun"
+    dustless = quelmar.model(**KWARGS).luminosity_mass_radius.luminosity_Lsun
+    assert (draws.loc[held, lum] == dustless).all()
+    assert star.draw_summary["draws_not_modelled"] == 0
+    assert "a_v" not in quelmar.model(**KWARGS, draws=10).draws
