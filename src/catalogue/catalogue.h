@@ -236,7 +236,9 @@ struct rowresult {
 struct tableheaders {
   std::string models, profiles, lightcurve;
 };
-tableheaders tablecsvheaders(const tablelayout& layout);
+// With everyextinction (tablesettings' own: an A_V for every row) the extinction's columns are
+// named as beside an extinction column.
+tableheaders tablecsvheaders(const tablelayout& layout, bool everyextinction = false);
 
 // Appends the CSV cells in front of a modelled row's model columns (the star file's columns):
 // the row's line, its carried cells, and the reading of its type (as given, letter, subtype,

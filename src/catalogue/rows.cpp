@@ -124,7 +124,7 @@ void addleadingcells(std::string& out, const rowresult& r) {
   addtext(out, r.type.note);
 }
 
-tableheaders tablecsvheaders(const tablelayout& layout) {
+tableheaders tablecsvheaders(const tablelayout& layout, bool everyextinction) {
   std::unique_ptr<run> none(new run());
   none->count = 0;
   const csvtables t = runcsv(*none, true);
@@ -132,7 +132,7 @@ tableheaders tablecsvheaders(const tablelayout& layout) {
   addleadingheader(h.models, layout);
   h.models += ',';
   h.models.append(t.models.c_str(), afterheader(t.models));
-  if (layout.extinction >= 0) {
+  if (layout.extinction >= 0 || everyextinction) {
     reopenline(h.models);
     h.models += extinctioncsvheader;
     h.models += "\r\n";

@@ -83,8 +83,9 @@ struct starfields {
 };
 
 // One thing a star was refused for: the field at fault ("name", "distance", "magnitude",
-// "type", "structure", "chemistry", or a part: "chemistry.X", "chemistry.Y", "chemistry.CNO",
-// "chemistry.fit", "chemistry.Z") and the reason in words, naming the accepted range.
+// "extinction", "type", "temperature", "structure", "chemistry", or a part: "chemistry.X",
+// "chemistry.Y", "chemistry.CNO", "chemistry.fit", "chemistry.Z") and the reason in words, naming
+// the accepted range.
 struct refusal {
   std::string field;
   std::string message;

@@ -144,6 +144,21 @@ TEST(TableExtinction, ATableWithoutAnExtinctionColumnKeepsItsColumns) {
   EXPECT_TRUE(endswith(
       tablecsvheaders(dusty).models,
       ",visual_magnitude_observed_mag,extinction_A_V_mag,visual_magnitude_corrected_mag\r\n"));
+  // One A_V for every row of a table without the column: the columns as beside one.
+  tablesettings every;
+  every.everyextinction = true;
+  every.extinction = 0.5;
+  const std::string withcolumns = tablecsvheaders(l, true).models;
+  EXPECT_TRUE(endswith(
+      withcolumns,
+      ",visual_magnitude_observed_mag,extinction_A_V_mag,visual_magnitude_corrected_mag\r\n"));
+  EXPECT_EQ(withcolumns.substr(0, tablecsvheaders(l).models.size() - 2),
+            tablecsvheaders(l).models.substr(0, tablecsvheaders(l).models.size() - 2));
+  const modelled given = modelone(l, every, {"x", "10", "5", "G2V"});
+  ASSERT_TRUE(given.result.modelled) << given.result.reason;
+  EXPECT_EQ(given.in.visualmag, 4.5);
+  EXPECT_TRUE(endswith(given.result.csvrow, ",5,0.5,4.5\r\n")) << given.result.csvrow;
+  EXPECT_NE(given.result.json.find("\"A_V_mag\":0.5,"), std::string::npos);
 }
 
 TEST(TableTemperature, ATemperatureColumnStandsForTheType) {
