@@ -75,12 +75,12 @@ bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerro
 // The columns of a star's table of draws: the drawn values, why each draw was or was not
 // modelled, and each headline result and flag of the modelled ones.
 struct drawcolumns {
-  py::array_t<double> distance, magnitude, subtype;
+  py::array_t<double> distance, magnitude, extinction, subtype;
   py::array_t<std::int64_t> classcode, reason;
   std::vector<py::array_t<double>> quantities;
   std::vector<py::array_t<bool>> flags;
   // Their cells, written without the interpreter lock.
-  double *distancedata, *magnitudedata, *subtypedata;
+  double *distancedata, *magnitudedata, *extinctiondata, *subtypedata;
   std::int64_t *classdata, *reasondata;
   std::vector<double*> quantitydata;
   std::vector<bool*> flagdata;
@@ -88,6 +88,7 @@ struct drawcolumns {
   explicit drawcolumns(std::size_t n)
       : distance(doubles(n)),
         magnitude(doubles(n)),
+        extinction(doubles(n)),
         subtype(doubles(n)),
         classcode(static_cast<py::ssize_t>(n)),
         reason(static_cast<py::ssize_t>(n)) {
@@ -101,6 +102,7 @@ struct drawcolumns {
       flagdata.push_back(column.mutable_data());
     distancedata = distance.mutable_data();
     magnitudedata = magnitude.mutable_data();
+    extinctiondata = extinction.mutable_data();
     subtypedata = subtype.mutable_data();
     classdata = classcode.mutable_data();
     reasondata = reason.mutable_data();
@@ -117,6 +119,7 @@ void drawall(const preparedstar& p, const drawsettings& s, std::size_t n, drawco
     unit = v.unit;
     t.distancedata[i] = v.distance;
     t.magnitudedata[i] = v.magnitude;
+    t.extinctiondata[i] = v.extinction;
     t.subtypedata[i] = v.subtype;
     t.classdata[i] = v.classcode;
     const drawreason why = modeldraw(p, i, w.fields, *w.r);
@@ -178,7 +181,7 @@ void putsummary(py::dict& out, const drawsettings& s, const drawsummary& summary
 }
 
 py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
-                 const py::object& spec) {
+                 double extinctionerror, const py::object& spec) {
   drawsettings s;
   drawinput in;
   if (!drawsettingsof(spec, s, in.subtypeerror))
@@ -186,6 +189,7 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   in.star = fieldsof(fields);
   in.distanceerror = distanceerror;
   in.magnitudeerror = magnitudeerror;
+  in.extinctionerror = extinctionerror;
   const std::string problem = drawinputproblem(in);
   if (!problem.empty()) throw py::value_error(problem);
   const std::size_t n = static_cast<std::size_t>(s.draws);
@@ -211,6 +215,8 @@ py::dict drawone(const py::dict& fields, double distanceerror, double magnitudee
   out["distance_column"] = unitcolumn(unit);
   out["distance"] = t.distance;
   out["magnitude"] = t.magnitude;
+  // The drawn extinction, held at 0, of a star given one.
+  if (in.star.hasextinction) out["extinction"] = t.extinction;
   out["subtype"] = t.subtype;
   out["class_code"] = t.classcode;
   out["reason"] = t.reason;

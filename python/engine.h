@@ -94,20 +94,37 @@ struct outputcolumns {
   std::vector<int> kinds;          // per column: its columnkind (a carried one: kindtext)
   std::size_t lead = 0;            // the columns before the model's own: line, carried, type
   std::size_t name = 0;            // the model's name column
+  std::size_t extinction = 0;      // the extinction's first column (0: none)
   std::size_t draws = 0;           // the Monte Carlo mode's first column (0: none)
 };
 
+// A table's extinction= as the package hands it on: None, the name of the table's A_V column (a
+// str), or an A_V in magnitudes for every row (a float the package has checked).
+struct tableextinction {
+  std::string column;  // the A_V column's name; "" for none
+  bool every = false;  // every row takes av
+  double av = 0;
+};
+tableextinction tableextinctionof(const py::object& given);
+
 // The layout of a table whose header is names, or ValueError with the command line's words (in
-// the Monte Carlo mode, draws, also those of error columns it cannot read).
-tablelayout layoutof(const std::vector<std::string>& names, bool draws);
+// the Monte Carlo mode, draws, also those of error columns it cannot read), with the column
+// extinction names as its A_V column.
+tablelayout layoutof(const std::vector<std::string>& names, bool draws,
+                     const tableextinction& extinction);
 
-// The output columns of a table with this layout (its header is layout.header), and with draws
-// the Monte Carlo mode's columns behind the model's own, as models.csv has them.
-outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* draws);
+// The output columns of a table with this layout (its header is layout.header), with the
+// extinction's three columns behind the model's own where the layout has an extinction column or
+// every row is given one, and with draws the Monte Carlo mode's behind those, as models.csv has
+// them.
+outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* draws,
+                              bool everyextinction);
 
-// tablelayout(names, draws) -> (output column names, their sources, their kinds, and the (column,
-// field) of each input column where a number belongs: "distance", "magnitude", "structure").
-py::tuple tablecolumns(const py::list& names, const py::object& draws);
+// tablelayout(names, draws, extinction) -> (output column names, their sources, their kinds, and
+// the (column, field) of each input column where a number belongs: "distance", "magnitude",
+// "structure", "extinction").
+py::tuple tablecolumns(const py::list& names, const py::object& draws,
+                       const py::object& extinction);
 
 // A table's rows as the modelling takes them: from a table in memory, per column its text
 // cells, or the values of a float64 or int64 column whose texts are formed as each row is
@@ -130,6 +147,7 @@ struct tablecall {
   bool drawing = false;  // the Monte Carlo mode: every modelled row drawn under draws
   drawsettings draws;    //   (drawsettingsof's)
   double subtypeerror = 0;
+  tableextinction extinction;  // extinction=
 };
 
 // Models every row of input (a table whose header is names) and returns the output columns as
@@ -140,18 +158,19 @@ struct tablecall {
 py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
                      const tablecall& call);
 
-// modeltable(names, columns, structure, chemistry, threads, firstline, draws) -> modelinputs'
-// dict (draws as drawsettingsof takes them),
+// modeltable(names, columns, structure, chemistry, threads, firstline, draws, extinction) ->
+// modelinputs' dict (draws as drawsettingsof takes them, extinction as tableextinctionof),
 // for a table in memory (each column a list of str and bytes cells, or a float64 or int64
 // array) whose first row stands on line firstline (one part of a larger table: its own lines).
 py::dict modeltablecolumns(const py::list& names, const py::list& given, double structure,
                            const std::string& chemistry, int threads, long firstline,
-                           const py::object& draws);
+                           const py::object& draws, const py::object& extinction);
 
-// modeltablefile(path, structure, chemistry, threads, draws) -> modelinputs' dict and the header's
+// modeltablefile(path, structure, chemistry, threads, draws, extinction) -> modelinputs' dict and
+// the header's
 // "names"; a carried column's cells are the file's texts, an object array in "columns".
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
-                       int threads, const py::object& draws);
+                       int threads, const py::object& draws, const py::object& extinction);
 
 // A list of Python strings of texts (bytes that are not UTF-8 kept as surrogate escapes).
 py::list textlist(const std::vector<std::string>& texts);
@@ -178,16 +197,17 @@ py::array textarray(const std::vector<std::string>& texts, const std::vector<std
 // cannot draw under (drawsettingsproblem), a W outside 0 .. 10 or a percentile named twice.
 bool drawsettingsof(const py::object& spec, drawsettings& s, double& subtypeerror);
 
-// drawone(fields, distance error, magnitude error, settings) -> dict: "refusals" [(field,
-// message), ...] of a star refused as given (and nothing else); else per draw its values
-// ("distance" in "distance_column"'s unit, "magnitude", "subtype", "class_code"), "reason" (an
+// drawone(fields, distance error, magnitude error, extinction error, settings) -> dict: "refusals"
+// [(field, message), ...] of a star refused as given (and nothing else); else per draw its values
+// ("distance" in "distance_column"'s unit, "magnitude", for a star given an extinction
+// "extinction" as drawn and held at 0, "subtype", "class_code"), "reason" (an
 // index into "reason_names"), the headline "quantities" and "flags" (NaN and false for a draw
 // not modelled) under "quantity_names" and "flag_names", and the summary every face gives:
 // "percentiles" (quantity by percentile, columns "percentile_names"), and the whole summary as
 // models.csv's cells, "summary_values" under "summary_columns" (drawcsvheader's names).
 // ValueError with drawinputproblem's words for an error that cannot be drawn.
 py::dict drawone(const py::dict& fields, double distanceerror, double magnitudeerror,
-                 const py::object& spec);
+                 double extinctionerror, const py::object& spec);
 
 // percentiles(values, ps) -> array: the percentiles ps (each 0 .. 100) of the values by the
 // estimator of every summary (percentilesof), for comparing it with numpy's. ValueError for a

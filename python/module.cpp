@@ -21,15 +21,17 @@ PYBIND11_MODULE(_engine, m) {
   m.def("fromdescription", &fromdescriptionbytes, py::arg("description"));
   m.def("run", &runof, py::arg("stars"), py::arg("name"));
   m.def("readstarfile", &readfile, py::arg("path"), py::arg("threads") = 0);
-  m.def("tablelayout", &tablecolumns, py::arg("names"), py::arg("draws") = py::none());
+  m.def("tablelayout", &tablecolumns, py::arg("names"), py::arg("draws") = py::none(),
+        py::arg("extinction") = py::none());
   m.def("pythonfloats", &pythonfloats, py::arg("values"));
   m.def("modeltablefile", &tablefromfile, py::arg("path"), py::arg("structure"),
-        py::arg("chemistry"), py::arg("threads"), py::arg("draws") = py::none());
+        py::arg("chemistry"), py::arg("threads"), py::arg("draws") = py::none(),
+        py::arg("extinction") = py::none());
   m.def("modeltable", &modeltablecolumns, py::arg("names"), py::arg("columns"),
         py::arg("structure"), py::arg("chemistry"), py::arg("threads"), py::arg("firstline"),
-        py::arg("draws") = py::none());
+        py::arg("draws") = py::none(), py::arg("extinction") = py::none());
   m.def("drawstar", &drawone, py::arg("fields"), py::arg("distance_error"),
-        py::arg("magnitude_error"), py::arg("draws"));
+        py::arg("magnitude_error"), py::arg("extinction_error"), py::arg("draws"));
   m.def("percentiles", &percentilesofvalues, py::arg("values"), py::arg("percentiles"));
   m.def("timecompute", &timecompute, py::arg("fields"), py::arg("repeats"));
   m.def("istablecontent", &quelmar::istablecontent, py::arg("path"));

@@ -121,6 +121,11 @@ starfields fieldsof(const py::dict& d) {
   if (py::handle v = item("cno")) f.cno = v.cast<double>();
   if (py::handle v = item("fit")) f.fit = v.cast<std::string>();
   if (py::handle v = item("z")) f.z = v.cast<double>();
+  if (py::handle v = item("extinction")) {
+    f.hasextinction = true;
+    f.extinction = v.cast<double>();
+    f.extinctionfrom = extinctionsource::av;
+  }
   return f;
 }
 

@@ -259,6 +259,23 @@ void putdraws(outputstore& s, std::size_t i, const rowresult& result) {
     putnumber(s, k++, i, static_cast<double>(d.notmodelled[r]));
 }
 
+// The extinction's cells of row i, as models.csv's (appendextinctioncells): the magnitude as
+// observed, A_V (missing for a row without one) and the corrected magnitude; all missing for a
+// refused row.
+void putextinction(outputstore& s, std::size_t i, const run* r) {
+  const std::size_t k = s.columns.extinction;
+  if (r == nullptr) {
+    for (std::size_t c = 0; c < 3; ++c)
+      putmissing(s, k + c, i);
+    return;
+  }
+  const description& d = r->models[0].in;
+  const bool given = d.extinction.from != extinctionsource::none;
+  putnumber(s, k, i, given ? d.extinction.observedmag : d.visualmag);
+  putnumber(s, k + 1, i, given ? d.extinction.av : std::nan(""));
+  putnumber(s, k + 2, i, d.visualmag);
+}
+
 // Row i's result: a modelled row's model columns from the cells of its computed run r, a refused
 // row's missing; a file's carried cells as the row gives them; the name as the row was modelled
 // or refused under, not its CSV text.
@@ -273,7 +290,9 @@ void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& resu
       s.texts[1 + c][i] = result.carried[c];
   cells.cells.clear();
   if (result.modelled) modelcellsof(*r, 0, cells);
-  const std::size_t end = s.columns.draws > 0 ? s.columns.draws : s.columns.names.size();
+  const std::size_t end = s.columns.extinction > 0 ? s.columns.extinction
+                          : s.columns.draws > 0    ? s.columns.draws
+                                                   : s.columns.names.size();
   for (std::size_t k = s.columns.lead; k < end; ++k) {
     const std::size_t m = k - s.columns.lead;
     if (m < cells.cells.size())
@@ -281,6 +300,7 @@ void storerow(outputstore& s, std::size_t i, const run* r, const rowresult& resu
     else
       putmissing(s, k, i);
   }
+  if (s.columns.extinction > 0) putextinction(s, i, result.modelled ? r : nullptr);
   if (s.columns.draws > 0) putdraws(s, i, result);
   puttext(s, s.columns.name, i, result.name);
 }
@@ -335,6 +355,8 @@ std::size_t modelrows(const tablelayout& layout, const inputcolumns& input, cons
   settings.csv = false;  // the model columns come as values, not as models.csv text
   if (call.drawing) settings.draws = &call.draws;
   settings.subtypeerror = call.subtypeerror;
+  settings.everyextinction = call.extinction.every;
+  settings.extinction = call.extinction.av;
   settings.modelledhook = [&](const run& r, rowresult& out) {
     thread_local modelcells cells;
     storerow(s, rowof(input, out), &r, out, cells);
@@ -410,8 +432,9 @@ py::list columnsof(outputstore& s, const std::vector<std::vector<std::size_t>>& 
 
 py::dict modelinputs(const std::vector<std::string>& names, const inputcolumns& input,
                      const tablecall& call) {
-  const tablelayout layout = layoutof(names, call.drawing);
-  const outputcolumns columns = outputcolumnsof(layout, call.drawing ? &call.draws : nullptr);
+  const tablelayout layout = layoutof(names, call.drawing, call.extinction);
+  const outputcolumns columns =
+      outputcolumnsof(layout, call.drawing ? &call.draws : nullptr, call.extinction.every);
   outputstore s(columns, input.n, input.stream != nullptr);
   std::size_t rows = 0;
   {

@@ -172,10 +172,29 @@ bool recordsascsv(const std::string& path, tablestream& s, std::string& bytes,
 
 }  // namespace
 
-tablelayout layoutof(const std::vector<std::string>& names, bool draws) {
+tableextinction tableextinctionof(const py::object& given) {
+  tableextinction e;
+  if (given.is_none()) return e;
+  if (py::isinstance<py::str>(given) || py::isinstance<py::bytes>(given)) {
+    e.column = textof(given, "an extinction column's name");
+  } else {
+    e.every = true;
+    e.av = given.cast<double>();
+  }
+  return e;
+}
+
+tablelayout layoutof(const std::vector<std::string>& names, bool draws,
+                     const tableextinction& extinction) {
   tablelayout layout;
   std::string message;
   if (!readheader(names, layout, message)) throw py::value_error(message);
+  if (!extinction.column.empty() && !extinctioncolumnnamed(layout, extinction.column, message))
+    throw py::value_error(message);
+  if (extinction.every && layout.extinction >= 0)
+    throw py::value_error("extinction is given for every row, and column '" +
+                          excerpt(layout.keys[layout.extinction]) +
+                          "' gives it too: keep one of them");
   // Error columns are read only by the Monte Carlo mode; without it they are carried.
   if (draws) message = drawcolumnsproblem(layout);
   if (!message.empty()) throw py::value_error(message);
@@ -201,7 +220,8 @@ const char* unitcolumn(distanceunit unit) {
 
 // The header of a layout without carried columns names the leading and the model's columns,
 // none of them quoted; the carried columns go in behind the row's line under their own names.
-outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* draws) {
+outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* draws,
+                              bool everyextinction) {
   tablelayout plain;
   const std::vector<std::string> names = plainnames(tablecsvheaders(plain).models);
   const std::vector<int> kinds = modelkinds();
@@ -232,6 +252,14 @@ outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* dra
     out.sources.push_back(-1);
   }
   if (out.name == 0) throw std::logic_error("models.csv names no star");
+  if (layout.extinction >= 0 || everyextinction) {
+    out.extinction = out.names.size();
+    for (const std::string& name : plainnames(extinctioncsvheader)) {
+      out.names.push_back(name);
+      out.kinds.push_back(kindfloat);
+      out.sources.push_back(-1);
+    }
+  }
   if (draws != nullptr) {
     // The percentiles and shares are numbers, the counts behind them whole numbers.
     const std::vector<std::string> drawn = plainnames(drawcsvheader(*draws));
@@ -247,17 +275,20 @@ outputcolumns outputcolumnsof(const tablelayout& layout, const drawsettings* dra
   return out;
 }
 
-py::tuple tablecolumns(const py::list& names, const py::object& draws) {
+py::tuple tablecolumns(const py::list& names, const py::object& draws,
+                       const py::object& extinction) {
   lockturns turns;
   drawsettings settings;
   double subtypeerror = 0;
   const bool drawing = drawsettingsof(draws, settings, subtypeerror);
-  const tablelayout layout = layoutof(textsof(names, "a column name", turns), drawing);
-  const outputcolumns columns = outputcolumnsof(layout, drawing ? &settings : nullptr);
+  const tableextinction e = tableextinctionof(extinction);
+  const tablelayout layout = layoutof(textsof(names, "a column name", turns), drawing, e);
+  const outputcolumns columns = outputcolumnsof(layout, drawing ? &settings : nullptr, e.every);
   py::list numbers;
   const std::pair<int, const char*> fields[] = {{layout.distance, "distance"},
                                                 {layout.magnitude, "magnitude"},
-                                                {layout.structure, "structure"}};
+                                                {layout.structure, "structure"},
+                                                {layout.extinction, "extinction"}};
   for (const auto& [column, field] : fields)
     if (column >= 0) numbers.append(py::make_tuple(column, field));
   return py::make_tuple(textlist(columns.names), columns.sources, columns.kinds, numbers);
@@ -265,13 +296,14 @@ py::tuple tablecolumns(const py::list& names, const py::object& draws) {
 
 py::dict modeltablecolumns(const py::list& names, const py::list& given, double structure,
                            const std::string& chemistry, int threads, long firstline,
-                           const py::object& draws) {
+                           const py::object& draws, const py::object& extinction) {
   if (given.size() != names.size()) throw py::value_error("one column of cells per column name");
   tablecall call;
   call.structure = structure;
   call.chemistry = chemistry;
   call.threads = threads;
   call.drawing = drawsettingsof(draws, call.draws, call.subtypeerror);
+  call.extinction = tableextinctionof(extinction);
   lockturns turns;
   inputcolumns input;
   input.firstline = firstline;
@@ -313,12 +345,13 @@ py::dict modeltablecolumns(const py::list& names, const py::list& given, double 
 // A CSV or TSV file (by its name, as the command line tells them) read into memory, its records
 // then read by the table reader as the rows are claimed, as the command line reads them.
 py::dict tablefromfile(const std::string& path, double structure, const std::string& chemistry,
-                       int threads, const py::object& draws) {
+                       int threads, const py::object& draws, const py::object& extinction) {
   tablecall call;
   call.structure = structure;
   call.chemistry = chemistry;
   call.threads = threads;
   call.drawing = drawsettingsof(draws, call.draws, call.subtypeerror);
+  call.extinction = tableextinctionof(extinction);
   // The format by the file's content, as the command line tells it: a plain CSV or TSV file is
   // read as it stands, any other through the table reader into the same CSV text.
   tablestream opened;

@@ -114,7 +114,8 @@ def _chemistry_fields(chemistry):
     raise TypeError("chemistry is a name ('population I', 'helium-rich') or a dict")
 
 
-def _fields(name, distance, distance_unit, magnitude, type, structure, chemistry):
+def _fields(name, distance, distance_unit, magnitude, type, structure, chemistry,
+            extinction=None):
     if distance_unit not in _UNITS:
         raise ValueError(f"distance_unit must be one of {', '.join(map(repr, _UNITS))}, "
                          f"not {distance_unit!r}")
@@ -128,6 +129,9 @@ def _fields(name, distance, distance_unit, magnitude, type, structure, chemistry
         fields["magnitude"] = _arguments.number("magnitude", magnitude)
     if type is not None:
         fields["type"] = type if isinstance(type, bytes) else str(type)
+    if extinction is not None:
+        # Checked by the engine as a star file's A_V is: a negative or NaN one refuses the star.
+        fields["extinction"] = _arguments.number("extinction", extinction)
     fields.update(_chemistry_fields(chemistry))
     return fields
 
@@ -142,9 +146,9 @@ def _described(fields):
 
 
 def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, structure=3,
-          chemistry="population I", *, parallax_error=None, distance_error=None,
-          magnitude_error=None, draws=None, seed=None, percentiles=None, distance_prior=None,
-          subtype_error=None):
+          chemistry="population I", *, extinction=None, parallax_error=None,
+          distance_error=None, magnitude_error=None, extinction_error=None, draws=None,
+          seed=None, percentiles=None, distance_prior=None, subtype_error=None):
     """Model one star from what can be observed of it.
 
     The star is read by the same rules as a star file or a catalogue row and computed by the
@@ -170,11 +174,20 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
         ``"population I"`` (the default) or ``"helium-rich"``; ``dict(X=..., Y=..., CNO=...)``
         for a composition of your own; ``dict(fit="metals", Z=...)`` (or ``"iron"``,
         ``"U-238"``) to fit the mean molecular weight to the observed luminosity.
+    extinction : float, optional
+        The interstellar extinction A_V, mag, taken off ``magnitude`` before the absolute
+        magnitude is formed, as a star file's ``extinction = { A_V = ... }``: 0 or more and
+        finite, else the star is refused (field ``"extinction"``). With it the model's
+        ``extinction`` group holds ``visual_magnitude_observed_mag``, ``A_V_mag`` and
+        ``visual_magnitude_corrected_mag``, and the report names the extinction.
     parallax_error, distance_error : float, optional
         The 1-sigma error of the distance, in ``distance_unit``: ``parallax_error`` for a
         parallax, ``distance_error`` for any unit. Read only with ``draws``; 0 or None: exact.
     magnitude_error : float, optional
         The 1-sigma error of the magnitude, mag. Read only with ``draws``.
+    extinction_error : float, optional
+        The 1-sigma error of ``extinction``, mag. Read only with ``draws``; a draw below 0 is
+        held at 0.
     draws : int, optional
         The Monte Carlo mode (``quelmar --draws N``): the star is also drawn N times (1 to
         10,000,000) from its errors, each draw modelled as the star alone.
@@ -213,9 +226,10 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
     ...                        type="A1 V", draws=1000, seed=1)
     >>> sirius.percentiles.loc["luminosity_mass_radius.luminosity_Lsun"]  # doctest: +SKIP
     """
-    fields = _fields(name, distance, distance_unit, magnitude, type, structure, chemistry)
+    fields = _fields(name, distance, distance_unit, magnitude, type, structure, chemistry,
+                     extinction)
     errors = {"parallax_error": parallax_error, "distance_error": distance_error,
-              "magnitude_error": magnitude_error}
+              "magnitude_error": magnitude_error, "extinction_error": extinction_error}
     drawing = _arguments.draws(draws, seed, percentiles, distance_prior, subtype_error)
     if drawing is None:
         for key, value in errors.items():
@@ -230,9 +244,13 @@ def model(name, distance=None, distance_unit="ly", magnitude=None, type=None, st
     distance_err = parallax_error if parallax_error is not None else distance_error
     distance_err = _arguments.number("the distance's error", distance_err)
     magnitude_err = _arguments.number("magnitude_error", magnitude_error)
+    extinction_err = _arguments.number("extinction_error", extinction_error)
+    if extinction_err is not None and extinction is None:
+        raise ValueError("extinction_error is the error of the extinction, and none is given")
     star = _described(fields)
     drawn = _engine.drawstar(fields, 0.0 if distance_err is None else distance_err,
-                             0.0 if magnitude_err is None else magnitude_err, drawing)
+                             0.0 if magnitude_err is None else magnitude_err,
+                             0.0 if extinction_err is None else extinction_err, drawing)
     if drawn["refusals"]:
         # The engine refused the star as given for its draws: as the single model would be.
         errors = [StarError(message, field=field) for field, message in drawn["refusals"]]

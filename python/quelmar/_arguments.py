@@ -80,3 +80,22 @@ def draws(draws, seed=None, percentiles=None, distance_prior=None, subtype_error
     return {"draws": int(draws), "seed": None if seed is None else int(seed),
             "percentiles": percentiles, "prior": distance_prior,
             "subtype_error": number("subtype_error", subtype_error)}
+
+
+# The command line's words for an extinction it cannot take off the magnitude.
+EXTINCTION_RULE = "extinction A_V must be a finite number, 0 or more"
+
+
+def table_extinction(extinction):
+    """A table's extinction= as the engine takes it: None; the name of the A_V column (a str or
+    bytes, as a column is named); or an A_V in magnitudes for every row, a real number that is
+    finite and 0 or more by the command line's rule (one line refuses any other)."""
+    if extinction is None or isinstance(extinction, (str, bytes)):
+        return extinction
+    if isinstance(extinction, bool) or not isinstance(extinction, numbers.Real):
+        raise TypeError(f"extinction is the name of a column of A_V or an A_V in magnitudes for "
+                        f"every row, not {excerpt(extinction)}")
+    value = float(extinction)
+    if not (value >= 0 and value != float("inf")):
+        raise ValueError(f"{EXTINCTION_RULE}, not {excerpt(extinction)}")
+    return value

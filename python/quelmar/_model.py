@@ -128,7 +128,8 @@ class StarModel:
     draws : pandas.DataFrame or None
         With ``quelmar.model(..., draws=N)``: one row per draw, in draw order, the values drawn
         (the distance under its unit's column name, ``parallax_mas``, ``distance_pc``, ...,
-        ``magnitude``, ``type_subtype``, ``type_class_code``), ``reason`` (``"modelled"`` or why
+        ``magnitude``, for a star given an extinction ``a_v`` as drawn and held at 0,
+        ``type_subtype``, ``type_class_code``), ``reason`` (``"modelled"`` or why
         the draw was not: ``"parallax"``, ``"distance"``, ``"subtype"``, ``"refused"``), and the
         draw's 21 headline results and five flags under the summary's names (NaN and <NA> for
         a draw not modelled). None without draws.
@@ -167,9 +168,11 @@ class StarModel:
         if d is None:
             return None
         reasons = _np.array(d["reason_names"], dtype=object)[d["reason"]]
-        columns = {d["distance_column"]: d["distance"], "magnitude": d["magnitude"],
-                   "type_subtype": d["subtype"], "type_class_code": d["class_code"],
-                   "reason": reasons}
+        columns = {d["distance_column"]: d["distance"], "magnitude": d["magnitude"]}
+        if "extinction" in d:
+            columns["a_v"] = d["extinction"]
+        columns.update({"type_subtype": d["subtype"], "type_class_code": d["class_code"],
+                        "reason": reasons})
         for name, values in zip(d["quantity_names"], d["quantities"]):
             columns[name] = values
         not_modelled = reasons != "modelled"

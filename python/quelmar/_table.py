@@ -80,9 +80,9 @@ def _number_dtype_problem(dtype):
 
 
 def _check_number_columns(frame, numbers):
-    """A column where a number belongs (distance, magnitude, structure) that holds flags, dates,
-    time spans or complex numbers is refused by its name and dtype before any row is read: its
-    cells would be read as numbers they do not mean (a date as its nanoseconds)."""
+    """A column where a number belongs (distance, magnitude, structure, extinction) that holds
+    flags, dates, time spans or complex numbers is refused by its name and dtype before any row
+    is read: its cells would be read as numbers they do not mean (a date as its nanoseconds)."""
     for column, field in numbers:
         dtype = frame.dtypes.iloc[column]
         problem = _number_dtype_problem(dtype)
@@ -160,7 +160,7 @@ def _as_frame(table):
 
 def model_table(table, structure=3, chemistry="population I", errors="skip", threads=None,
                 draws=None, seed=None, percentiles=None, distance_prior=None,
-                subtype_error=None):
+                subtype_error=None, extinction=None):
     """Model every row of a catalogue: one output row per input row, in order.
 
     Each row is read as the command line reads a table row (``quelmar FILE.csv``): the same
@@ -203,6 +203,18 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
         posterior under an exponentially decreasing space density of length scale L kpc.
     subtype_error : float, optional
         ``--subtype-error``: every type's subtype spread uniformly over +-W subtypes (0 to 10).
+    extinction : str or float, optional
+        The interstellar extinction A_V, mag, taken off each row's magnitude before its
+        absolute magnitude is formed: the name of the column that holds it (for a column the
+        reader does not know by name; ``a_v``, ``av``, ``A_V``, ``extinction_v``, ``ebv``,
+        ``E(B-V)`` and ``ag_gspphot`` are read without it), or one value for every row of a
+        table without an extinction column. An empty cell is no correction for its row, a
+        negative or non-numeric one refuses its row, as on the command line; a value that is
+        negative, NaN or infinite is refused. With it, or with an extinction column, the
+        columns ``visual_magnitude_observed_mag``, ``extinction_A_V_mag`` and
+        ``visual_magnitude_corrected_mag`` follow the model's own (before the Monte Carlo
+        mode's), as in ``models.csv``. With ``draws``, the column's error (``e_NAME`` or
+        ``NAME_error``) draws too.
 
     Returns
     -------
@@ -245,17 +257,20 @@ def model_table(table, structure=3, chemistry="population I", errors="skip", thr
     >>> models[["hip", "luminosity_mass_radius.mass_Msun", "error"]]   # doctest: +SKIP
     """
     drawing = _arguments.draws(draws, seed, percentiles, distance_prior, subtype_error)
-    return _model(table, structure, chemistry, errors, threads, 2, drawing)
+    extinction = _arguments.table_extinction(extinction)
+    return _model(table, structure, chemistry, errors, threads, 2, drawing, extinction)
 
 
-def model_part(part, start, structure, chemistry, errors, threads, drawing=None):
+def model_part(part, start, structure, chemistry, errors, threads, drawing=None,
+               extinction=None):
     """One part of a larger table in memory whose first row is the larger table's row start
     (from 0): its ``line`` and the ``line N`` names of its unnamed rows are the larger
-    table's. drawing: the Monte Carlo mode's settings as _arguments.draws gives them."""
-    return _model(part, structure, chemistry, errors, threads, start + 2, drawing)
+    table's. drawing: the Monte Carlo mode's settings as _arguments.draws gives them;
+    extinction as _arguments.table_extinction gives it."""
+    return _model(part, structure, chemistry, errors, threads, start + 2, drawing, extinction)
 
 
-def _model(table, structure, chemistry, errors, threads, first_line, drawing):
+def _model(table, structure, chemistry, errors, threads, first_line, drawing, extinction=None):
     if errors not in ("skip", "raise"):
         raise ValueError("errors is 'skip' or 'raise'")
     threads = _arguments.threads(threads)
@@ -268,19 +283,19 @@ def _model(table, structure, chemistry, errors, threads, first_line, drawing):
         # A CSV or TSV file is read by the command line's own table reader, in the engine,
         # which hands its carried columns on as their text.
         result = _engine.modeltablefile(os.fspath(table), structure, chemistry, threads,
-                                        drawing)
-        header, _, _, _ = _engine.tablelayout(result["names"], drawing)
+                                        drawing, extinction)
+        header, _, _, _ = _engine.tablelayout(result["names"], drawing, extinction)
         index = pd.RangeIndex(len(result["modelled"]))
         frame = None
     else:
         frame = _as_frame(table)
         # A column named by bytes is named by them in the table, as a file's header would be.
         names = [c if isinstance(c, (str, bytes)) else str(c) for c in frame.columns]
-        header, _, _, numbers = _engine.tablelayout(names, drawing)
+        header, _, _, numbers = _engine.tablelayout(names, drawing, extinction)
         _check_number_columns(frame, numbers)
         columns = [_cells(frame.iloc[:, i]) for i in range(len(names))]
         result = _engine.modeltable(names, columns, structure, chemistry, threads, first_line,
-                                    drawing)
+                                    drawing, extinction)
         index = frame.index
     modelled = result["modelled"]
     reasons = result["reasons"]

@@ -10,7 +10,7 @@ from . import _arguments, _table
 
 def model_table(ddf, structure=3, chemistry="population I", errors="skip", threads=1,
                 draws=None, seed=None, percentiles=None, distance_prior=None,
-                subtype_error=None):
+                subtype_error=None, extinction=None):
     """Model every row of a Dask DataFrame, partition by partition.
 
     The same as :func:`quelmar.model_table` on the whole frame, one partition at a time, so
@@ -30,7 +30,7 @@ def model_table(ddf, structure=3, chemistry="population I", errors="skip", threa
     ddf : dask.dataframe.DataFrame
         The catalogue, with the columns :func:`quelmar.model_table` reads.
     structure, chemistry, errors, draws, seed, percentiles, distance_prior, subtype_error
-        As for :func:`quelmar.model_table`. With ``draws`` every partition adds the Monte
+        As for :func:`quelmar.model_table`, and ``extinction`` too. With ``draws`` every partition adds the Monte
         Carlo mode's columns, with the values the whole frame gets: a star's draws depend only
         on the seed and its own values, never on its partition or its row.
     threads : int
@@ -60,8 +60,9 @@ def model_table(ddf, structure=3, chemistry="population I", errors="skip", threa
     # partition is loaded.
     meta = _table.model_table(ddf._meta, **options, draws=draws, seed=seed,
                               percentiles=percentiles, distance_prior=distance_prior,
-                              subtype_error=subtype_error)
+                              subtype_error=subtype_error, extinction=extinction)
     options["drawing"] = drawing
+    options["extinction"] = _arguments.table_extinction(extinction)
     parts = ddf.to_delayed()
     models, start = [], 0
     for part in parts:

@@ -86,17 +86,6 @@ tableformat tableformatof(const std::string& path);
 // a read failed (then s.error is set), or at a record past the limits (then s.fault is set).
 bool readrecord(tablestream& s, tablerecord& r);
 
-// What a table's extinction column gives.
-enum class extinctionkind {
-  av,   // A_V, visual extinction, mag
-  ebv,  // E(B-V), colour excess, mag: A_V = R_V E(B-V)
-  ag,   // Gaia's A_G, extinction in the G band, mag: A_V = A_G / gaiaagperav
-};
-
-// A_G / A_V, the ratio of Gaia's G-band extinction to the visual one (Wang & Chen 2019, ApJ
-// 877, 116: A_G / A_V = 0.789), by which an ag_gspphot column is taken as A_V.
-constexpr double gaiaagperav = 0.789;
-
 // G - V, mag, of a star of Gaia colour BP - RP (bprp, mag), by the Gaia EDR3 relation (Riello
 // et al. 2021, Table C.2; docs/gaia.md), valid for gaiabprplow < bprp < gaiabprphigh with a
 // scatter of gaiagvscatter: the V of a row with Gaia's G and BP - RP and no V column.
@@ -130,7 +119,12 @@ struct tablelayout {
   // The extinction, read and carried all the same (each also in carried): one column of
   // A_V (a_v, av, extinction_v), E(B-V) (ebv, e_b_v, e(b-v)) or Gaia's A_G (ag_gspphot).
   int extinction = -1;
-  extinctionkind extinctionis = extinctionkind::av;
+  extinctionsource extinctionis = extinctionsource::av;
+  // The extinction's error, read only in the Monte Carlo mode and carried all the same:
+  // NAME_error and e_NAME for the extinction column NAME, and beside an A_V column e_a_v and
+  // a_v_error, in the extinction column's kind; an A_V's error with no A_V column beside it.
+  std::vector<int> extinctionerrors;
+  int strayextinctionerror = -1;
   // A surface temperature (teff_gspphot, teff) and a surface gravity log g (logg_gspphot, logg)
   // that chooses its class's table: read and carried all the same.
   int temperature = -1;
@@ -149,15 +143,25 @@ std::string headerproblem(const tablerecord& header);
 // column the model needs is missing, a distance is given twice, or a column name repeats.
 bool readheader(const std::vector<std::string>& header, tablelayout& layout, std::string& message);
 
+// Makes the column called name (letter case and surrounding blanks aside) the layout's
+// extinction column, its cells A_V in magnitudes, and finds its error columns again: a face's
+// way to name an A_V column that has none of the names the reader knows. True for the layout's
+// own extinction column already; false, with the one line naming the fault in message, for a
+// name that is no column, a column the model reads as another value, or a table that has an
+// extinction column besides.
+bool extinctioncolumnnamed(tablelayout& layout, const std::string& name, std::string& message);
+
 // Why the Monte Carlo mode cannot read a layout's error columns, "" when it can: two columns
-// that give the same error, or a parallax's error beside a distance that is no parallax.
+// that give the same error, a parallax's error beside a distance that is no parallax, or an
+// A_V's error beside no A_V column.
 std::string drawcolumnsproblem(const tablelayout& layout);
 
-// A row's errors for the Monte Carlo mode, from the layout's error columns, in the units of the
-// distance column and in magnitudes: an empty or missing cell, or 0, is an exact value (0); a
-// cell that is not a number, or a negative one, is a refusal added to refusals.
-void rowerrors(const tablelayout& layout, const tablerecord& row, double& distanceerror,
-               double& magnitudeerror, std::vector<refusal>& refusals);
+// A row's errors for the Monte Carlo mode into in, from the layout's error columns: the
+// distance's in the unit of the distance column, the magnitude's and the extinction's in
+// magnitudes (the extinction's in its column's kind): an empty or missing cell, or 0, is an exact
+// value (0); a cell that is not a number, or a negative one, is a refusal added to refusals.
+void rowerrors(const tablelayout& layout, const tablerecord& row, drawinput& in,
+               std::vector<refusal>& refusals);
 
 // Checks the columns the model takes against what the table's format says of them: a kind that
 // is no number where a number belongs, a unit that contradicts the column's name or is unknown.
@@ -183,7 +187,11 @@ struct tablesettings {
   // with every type's subtype spread over ±subtypeerror subtypes, and its summary in the result.
   const drawsettings* draws = nullptr;
   double subtypeerror = 0;
-  double rv = 3.1;  // R_V = A_V / E(B-V), for an E(B-V) column
+  double rv = defaultrv;  // R_V = A_V / E(B-V), for an E(B-V) column
+  // An A_V (mag) for every row of a table without an extinction column (Python's
+  // extinction=value); the rows then carry the extinction's columns as beside such a column.
+  bool everyextinction = false;
+  double extinction = 0;
   // Where a row gives both a type and a temperature: true takes the temperature column.
   bool temperaturefromcolumn = false;
 };
@@ -218,9 +226,6 @@ struct rowresult {
   int fileerror = 0;                 // the errno of what it could not write, 0 otherwise
   bool drawn = false;                // settings.draws: the row was drawn, its summary in draws
   drawsummary draws;                 // and its cells follow its models.csv row's
-  bool corrected = false;            // an extinction was taken off the row's magnitude
-  double observedmagnitude = 0;      // then the apparent visual magnitude as given, mag
-  double extinction = 0;             // and A_V, mag
 };
 
 // The header lines (CRLF-ended) of a table's models.csv, profiles.csv and lightcurve.csv: the
@@ -231,7 +236,9 @@ struct rowresult {
 struct tableheaders {
   std::string models, profiles, lightcurve;
 };
-tableheaders tablecsvheaders(const tablelayout& layout);
+// With everyextinction (tablesettings' own: an A_V for every row) the extinction's columns are
+// named as beside an extinction column.
+tableheaders tablecsvheaders(const tablelayout& layout, bool everyextinction = false);
 
 // Appends the CSV cells in front of a modelled row's model columns (the star file's columns):
 // the row's line, its carried cells, and the reading of its type (as given, letter, subtype,

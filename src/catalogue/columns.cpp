@@ -1,5 +1,6 @@
 // A table's columns: which of them the model takes (by name, with the aliases catalogues use),
 // and a row's cells turned into a star as data for the description builder.
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <unordered_set>
@@ -89,6 +90,30 @@ void finderrorcolumns(tablelayout& layout) {
   }
 }
 
+// The names of an error of A_V, beside a column of A_V by any of its names.
+bool averrorname(const std::string& n) {
+  return oneof(n, {"e_a_v", "a_v_error"});
+}
+
+// The extinction's error columns among the carried ones, once the extinction column is known:
+// the extinction column's own (NAME_error, e_NAME) and, beside an A_V column, e_a_v and
+// a_v_error; an A_V's error with no A_V column is kept as stray.
+void findextinctionerrors(tablelayout& layout) {
+  layout.extinctionerrors.clear();
+  layout.strayextinctionerror = -1;
+  const std::string extinction = layout.extinction >= 0 ? layout.keys[layout.extinction] : "";
+  const bool av = !extinction.empty() && layout.extinctionis == extinctionsource::av;
+  for (int c : layout.carried) {
+    const std::string& n = layout.keys[static_cast<std::size_t>(c)];
+    const bool own = !extinction.empty() && (n == extinction + "_error" || n == "e_" + extinction);
+    if (own || (av && averrorname(n))) {
+      layout.extinctionerrors.push_back(c);
+    } else if (averrorname(n) && layout.strayextinctionerror < 0) {
+      layout.strayextinctionerror = c;
+    }
+  }
+}
+
 // True when the layout has Gaia's G and a BP - RP (its column, or BP and RP).
 bool gaiaphotometry(const tablelayout& layout) {
   return layout.gmag >= 0 && (layout.bprp >= 0 || (layout.bp >= 0 && layout.rp >= 0));
@@ -104,9 +129,9 @@ bool findphysicalcolumns(tablelayout& layout, std::string& message) {
     if (oneof(n, {"a_v", "av", "extinction_v", "ebv", "e_b_v", "e(b-v)", "ag_gspphot"})) {
       role = &layout.extinction;
       what = "extinction";
-      layout.extinctionis = n == "ag_gspphot"                      ? extinctionkind::ag
-                            : oneof(n, {"ebv", "e_b_v", "e(b-v)"}) ? extinctionkind::ebv
-                                                                   : extinctionkind::av;
+      layout.extinctionis = n == "ag_gspphot"                      ? extinctionsource::ag
+                            : oneof(n, {"ebv", "e_b_v", "e(b-v)"}) ? extinctionsource::ebv
+                                                                   : extinctionsource::av;
     } else if (oneof(n, {"teff_gspphot", "teff"})) {
       role = &layout.temperature;
       what = "surface temperature";
@@ -178,15 +203,20 @@ void gaiamagnitude(const tablelayout& layout, const tablerecord& row, starfields
 // table: the dwarf/giant divide at log g = 3.5 that docs/gaia.md gives with its source.
 constexpr double giantlogg = 3.5;
 
-// The row's extinction as A_V and its temperature in place of its type, into f.
+// The row's extinction as given (A_V, E(B-V) with R_V, or A_G) and its temperature in place of
+// its type, into f.
 void physicalfields(const tablelayout& layout, const tablesettings& settings,
                     const tablerecord& row, starfields& f, std::vector<refusal>& refusals) {
   double v = 0;
   if (numberat(layout, row, layout.extinction, v, refusals)) {
     f.hasextinction = true;
-    f.extinction = layout.extinctionis == extinctionkind::ebv  ? settings.rv * v
-                   : layout.extinctionis == extinctionkind::ag ? v / gaiaagperav
-                                                               : v;
+    f.extinction = v;
+    f.extinctionfrom = layout.extinctionis;
+    f.rv = settings.rv;
+  } else if (layout.extinction < 0 && settings.everyextinction) {
+    f.hasextinction = true;
+    f.extinction = settings.extinction;
+    f.extinctionfrom = extinctionsource::av;
   }
   // A type, where one is given, is read unless the temperature column is chosen over it.
   if (f.hastype && !settings.temperaturefromcolumn) return;
@@ -256,6 +286,7 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
   }
   finderrorcolumns(layout);
   if (!findphysicalcolumns(layout, message)) return false;
+  findextinctionerrors(layout);
   const char* missing =
       layout.distance < 0 ? "distance column (distance_ly, distance_pc, "
                             "parallax_mas, parallax_arcsec or distance_au)"
@@ -270,27 +301,67 @@ bool readheader(const std::vector<std::string>& header, tablelayout& layout, std
   return true;
 }
 
+bool extinctioncolumnnamed(tablelayout& layout, const std::string& name, std::string& message) {
+  const std::string key = normalised(name);
+  const auto at = std::find(layout.keys.begin(), layout.keys.end(), key);
+  if (key.empty() || at == layout.keys.end()) {
+    message = "the extinction column '" + excerpt(name) + "' is no column of the table";
+    return false;
+  }
+  const int column = static_cast<int>(at - layout.keys.begin());
+  if (column == layout.extinction) return true;
+  if (layout.extinction >= 0) {
+    message = "columns '" + excerpt(layout.keys[layout.extinction]) + "' and '" + excerpt(key) +
+              "' both give the extinction: keep one of them";
+    return false;
+  }
+  if (std::find(layout.carried.begin(), layout.carried.end(), column) == layout.carried.end() ||
+      column == layout.temperature || column == layout.logg || column == layout.gmag ||
+      column == layout.bprp || column == layout.bp || column == layout.rp) {
+    message = "column '" + excerpt(key) + "' gives another of the star's values, not its A_V";
+    return false;
+  }
+  layout.extinction = column;
+  layout.extinctionis = extinctionsource::av;
+  findextinctionerrors(layout);
+  return true;
+}
+
 std::string drawcolumnsproblem(const tablelayout& layout) {
   if (layout.strayparallaxerror >= 0)
     return "column '" + excerpt(layout.keys[layout.strayparallaxerror]) +
            "' gives a parallax's error, and the distance column '" +
            excerpt(layout.keys[layout.distance]) + "' is no parallax";
-  for (const std::vector<int>* errors : {&layout.distanceerrors, &layout.magnitudeerrors}) {
+  if (layout.strayextinctionerror >= 0)
+    return "column '" + excerpt(layout.keys[layout.strayextinctionerror]) +
+           "' gives the error of A_V, and " +
+           (layout.extinction >= 0
+                ? "the extinction column '" + excerpt(layout.keys[layout.extinction]) +
+                      "' is no A_V: name its error '" + excerpt(layout.keys[layout.extinction]) +
+                      "_error'"
+                : std::string("the table has no extinction column"));
+  const std::pair<const std::vector<int>*, const char*> kinds[] = {
+      {&layout.distanceerrors, "distance's"},
+      {&layout.magnitudeerrors, "magnitude's"},
+      {&layout.extinctionerrors, "extinction's"}};
+  for (const auto& [errors, what] : kinds) {
     if (errors->size() > 1)
       return "columns '" + excerpt(layout.keys[(*errors)[0]]) + "' and '" +
-             excerpt(layout.keys[(*errors)[1]]) + "' both give the " +
-             (errors == &layout.distanceerrors ? "distance's" : "magnitude's") +
+             excerpt(layout.keys[(*errors)[1]]) + "' both give the " + what +
              " error: keep one of them";
   }
   return "";
 }
 
-void rowerrors(const tablelayout& layout, const tablerecord& row, double& distanceerror,
-               double& magnitudeerror, std::vector<refusal>& refusals) {
-  distanceerror = 0;
-  magnitudeerror = 0;
+void rowerrors(const tablelayout& layout, const tablerecord& row, drawinput& in,
+               std::vector<refusal>& refusals) {
+  in.distanceerror = 0;
+  in.magnitudeerror = 0;
+  in.extinctionerror = 0;
   const std::pair<const std::vector<int>*, double*> errors[] = {
-      {&layout.distanceerrors, &distanceerror}, {&layout.magnitudeerrors, &magnitudeerror}};
+      {&layout.distanceerrors, &in.distanceerror},
+      {&layout.magnitudeerrors, &in.magnitudeerror},
+      {&layout.extinctionerrors, &in.extinctionerror}};
   for (const auto& [columns, value] : errors) {
     if (columns->empty()) continue;
     const int column = columns->front();

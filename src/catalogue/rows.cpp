@@ -97,54 +97,11 @@ void addleadingheader(std::string& out, const tablelayout& layout) {
   out += ",type_given,type_letter,type_subtype,type_class,type_note";
 }
 
-// The columns a table with an extinction column adds behind its model's, before the Monte
-// Carlo mode's: the magnitude as given, A_V (empty for a row without one) and the magnitude the
-// model took.
-const char extinctionheader[] =
-    "visual_magnitude_observed_mag,extinction_A_V_mag,visual_magnitude_corrected_mag";
-
 // Replaces the CRLF that ends line with ",", so that cells can follow it.
 void reopenline(std::string& line) {
   if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
     line.resize(line.size() - 2);
   line += ',';
-}
-
-void addextinctioncells(std::string& out, const rowresult& r, double corrected) {
-  reopenline(out);
-  addnumber(out, r.observedmagnitude);
-  out += ',';
-  if (r.corrected) addnumber(out, r.extinction);
-  out += ',';
-  addnumber(out, corrected);
-  out += "\r\n";
-}
-
-// A magnitude in the JSON member below: its shortest text, with ".0" where that has neither a
-// point nor an exponent, as the model's own numbers are written.
-void addjsonnumber(std::string& out, double v) {
-  const std::size_t from = out.size();
-  addnumber(out, v);
-  if (out.find_first_of(".e", from) == std::string::npos) out += ".0";
-}
-
-// The JSON member "extinction" of a table with an extinction column, the last of the row's
-// model object: the magnitude as given, A_V (null for a row without one), the one corrected.
-void addextinctionjson(std::string& json, const rowresult& r, double corrected) {
-  const std::size_t end = json.rfind('}');
-  if (end == std::string::npos) return;
-  std::string member = ",\"extinction\":{\"visual_magnitude_observed_mag\":";
-  addjsonnumber(member, r.observedmagnitude);
-  member += ",\"A_V_mag\":";
-  if (r.corrected) {
-    addjsonnumber(member, r.extinction);
-  } else {
-    member += "null";
-  }
-  member += ",\"visual_magnitude_corrected_mag\":";
-  addjsonnumber(member, corrected);
-  member += '}';
-  json.insert(end, member);
 }
 
 }  // namespace
@@ -167,7 +124,7 @@ void addleadingcells(std::string& out, const rowresult& r) {
   addtext(out, r.type.note);
 }
 
-tableheaders tablecsvheaders(const tablelayout& layout) {
+tableheaders tablecsvheaders(const tablelayout& layout, bool everyextinction) {
   std::unique_ptr<run> none(new run());
   none->count = 0;
   const csvtables t = runcsv(*none, true);
@@ -175,9 +132,9 @@ tableheaders tablecsvheaders(const tablelayout& layout) {
   addleadingheader(h.models, layout);
   h.models += ',';
   h.models.append(t.models.c_str(), afterheader(t.models));
-  if (layout.extinction >= 0) {
+  if (layout.extinction >= 0 || everyextinction) {
     reopenline(h.models);
-    h.models += extinctionheader;
+    h.models += extinctioncsvheader;
     h.models += "\r\n";
   }
   h.profiles = "line,";
@@ -276,9 +233,6 @@ void resetresult(const tablelayout& layout, const tablerecord& row, rowresult& o
   out.fileerror = 0;
   out.type = mktype{};
   out.drawn = false;
-  out.corrected = false;
-  out.observedmagnitude = 0;
-  out.extinction = 0;
 }
 
 // True when refusal r names one of Gaia's photometry columns, which stand for the magnitude.
@@ -315,7 +269,7 @@ bool preparerow(const tablelayout& layout, const tablesettings& settings, const 
   in.star = f;
   in.subtypeerror = settings.subtypeerror;
   const std::size_t before = work.refusals.size();
-  rowerrors(layout, row, in.distanceerror, in.magnitudeerror, work.refusals);
+  rowerrors(layout, row, in, work.refusals);
   if (work.refusals.size() != before) return false;
   if (preparestar(in, *settings.draws, work.prepared)) return true;
   for (const refusal& r : work.prepared.nominal.refusals)
@@ -332,9 +286,6 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
   const starfields f = rowfields(layout, settings, row, work.refusals);
   out.name = f.name;
   out.typegiven = f.type;
-  out.corrected = f.hasextinction;
-  out.observedmagnitude = f.magnitude;
-  out.extinction = f.extinction;
   if (!row.problem.empty()) {
     out.reason = row.problem;
     return;
@@ -368,7 +319,8 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
       addleadingcells(out.csvrow, out);
       out.csvrow += ',';
       out.csvrow += t.models;
-      if (layout.extinction >= 0) addextinctioncells(out.csvrow, out, r.models[0].in.visualmag);
+      if (layout.extinction >= 0 || settings.everyextinction)
+        addextinctionline(out.csvrow, r.models[0].in);
       if (drawn) {
         // The summary's cells follow the single model's, before the row's line end.
         out.csvrow.resize(out.csvrow.size() - 2);
@@ -391,7 +343,8 @@ void modelrow(const tablelayout& layout, const tablesettings& settings, const ta
     } else {
       appendcataloguejson(out.json, r, 0, row.line, layout.carriedkeys, out.carried, type);
     }
-    if (layout.extinction >= 0) addextinctionjson(out.json, out, r.models[0].in.visualmag);
+    if (layout.extinction >= 0 || settings.everyextinction)
+      addextinctionmember(out.json, r.models[0].in);
   }
   if (settings.modelledhook) settings.modelledhook(r, out);
 }

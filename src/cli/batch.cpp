@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,9 @@ struct workplan {
   outputset* outs;  // where each star's report is written, complete, until the batch commits
   const drawsettings* draws;  // the Monte Carlo mode's settings (null: no draws)
   double subtypeerror;        // and every type's subtype spread W
+  // A star of the call gives an extinction: every star's models.csv row and JSON object carry
+  // the observed and the corrected magnitude, as a table's rows do beside an extinction column.
+  bool extinction;
 };
 
 // What one worker keeps from star to star: the run of a star as given, and in the Monte Carlo
@@ -58,6 +62,7 @@ void drawone(const workplan& plan, std::size_t i, workerspace& space, drawsummar
   in.star = st.fields;
   in.distanceerror = st.distanceerror;
   in.magnitudeerror = st.magnitudeerror;
+  in.extinctionerror = st.extinctionerror;
   in.subtypeerror = plan.subtypeerror;
   if (preparestar(in, *plan.draws, space.prepared)) {
     if (!space.drawing) space.drawing = std::make_unique<drawworkspace>();
@@ -94,6 +99,27 @@ void adddrawcolumns(std::string& models, bool header, const drawsettings& s, con
   models = std::move(out);
 }
 
+// Appends the extinction's cells to the row of a star's models.csv text (the star is model 0 of
+// its run), and the columns' names to its header line when it has one.
+void addextinctioncolumns(std::string& models, bool header, const description& d) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < models.size()) {
+    const std::size_t end = models.find("\r\n", from);
+    const std::size_t stop = end == std::string::npos ? models.size() : end;
+    out.append(models, from, stop - from);
+    out += ',';
+    if (header && from == 0) {
+      out += extinctioncsvheader;
+    } else {
+      appendextinctioncells(out, d);
+    }
+    out += "\r\n";
+    from = stop + 2;
+  }
+  models = std::move(out);
+}
+
 // The compact JSON objects of run r's models, comma-separated.
 std::string modelsjson(const run& r) {
   std::string json;
@@ -115,11 +141,14 @@ void modelone(const workplan& plan, std::size_t i, workerspace& space, starresul
                         ? writedrawnreport(*plan.outs, r, target, *plan.draws, drawn)
                         : writereportinto(*plan.outs, r, target);
   }
-  if (plan.json)
+  if (plan.json) {
     res.json =
         plan.draws != nullptr ? modeljson(r, 0, uncertaintyof(*plan.draws, drawn)) : modelsjson(r);
+    if (plan.extinction) addextinctionmember(res.json, r.models[0].in);
+  }
   // The first star's tables carry the header lines; the others' are their rows alone.
   if (plan.csv) res.csv = i == 0 ? runcsv(r) : runcsvrows(r, true);
+  if (plan.csv && plan.extinction) addextinctioncolumns(res.csv.models, i == 0, r.models[0].in);
   if (plan.csv && plan.draws != nullptr) adddrawcolumns(res.csv.models, i == 0, *plan.draws, drawn);
   if (plan.verbose) {
     int err = 0;
@@ -311,7 +340,9 @@ int modelstars(const starlist& list, const options& opts) {
                          opts.verbose,
                          &outs,
                          opts.drawmode() ? &opts.drawing : nullptr,
-                         opts.subtypeerror};
+                         opts.subtypeerror,
+                         std::any_of(stars.begin(), stars.end(),
+                                     [](const star& s) { return s.fields.hasextinction; })};
   const double start = monotonicseconds();
   bool ok = modelinorder(plan, threads, files, error);
   if (ok) {

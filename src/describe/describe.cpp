@@ -117,16 +117,29 @@ void checkmagnitude(const starfields& f, description& d, std::vector<refusal>& r
     refusals.push_back({"magnitude", "magnitude must be a finite number"});
     return;
   }
+  d.extinction = {};
   if (!f.hasextinction) {
     d.visualmag = f.magnitude;
     return;
   }
-  if (!(std::isfinite(f.extinction) && f.extinction >= 0)) {
+  if (f.extinctionfrom == extinctionsource::ebv && !(std::isfinite(f.rv) && f.rv > 0)) {
+    refusals.push_back({"extinction", "R_V = A_V / E(B-V) must be a positive number"});
+    return;
+  }
+  const double av = extinctionof(f.extinctionfrom, f.extinction, f.rv);
+  if (!(std::isfinite(av) && av >= 0)) {
     refusals.push_back({"extinction", "extinction A_V must be a finite number, 0 or more"});
     return;
   }
   // The light the dust took away is given back before the absolute magnitude is formed.
-  d.visualmag = f.magnitude - f.extinction;
+  d.visualmag = f.magnitude - av;
+  d.extinction.from = f.extinctionfrom;
+  d.extinction.observedmag = f.magnitude;
+  d.extinction.av = av;
+  d.extinction.given = f.extinction;
+  d.extinction.ratio = f.extinctionfrom == extinctionsource::ebv  ? f.rv
+                       : f.extinctionfrom == extinctionsource::ag ? gaiaagperav
+                                                                  : 1.0;
 }
 
 void checkstructure(const starfields& f, description& d, std::vector<refusal>& refusals) {
@@ -265,6 +278,19 @@ void checkchemistry(const starfields& f, description& d, std::vector<refusal>& r
 }
 
 }  // namespace
+
+double extinctionof(extinctionsource from, double given, double rv) {
+  switch (from) {
+    case extinctionsource::ebv:
+      return rv * given;
+    case extinctionsource::ag:
+      return given / gaiaagperav;
+    case extinctionsource::none:
+    case extinctionsource::av:
+      break;
+  }
+  return given;
+}
 
 starreading describestar(const starfields& f) {
   starreading r;

@@ -31,6 +31,20 @@ enum class chemistrykind {
   fit,     // mu fitted to the observed luminosity, Z counted as "metals", "iron" or "U-238"
 };
 
+// ---- Extinction --------------------------------------------------------------------------------
+
+// R_V = A_V / E(B-V) of the diffuse interstellar medium (Cardelli, Clayton & Mathis 1989, ApJ 345,
+// 245), by which a colour excess is taken as A_V unless a face gives another.
+constexpr double defaultrv = 3.1;
+
+// A_G / A_V, the ratio of Gaia's G-band extinction to the visual one (Wang & Chen 2019, ApJ
+// 877, 116: A_G / A_V = 0.789), by which an A_G is taken as A_V.
+constexpr double gaiaagperav = 0.789;
+
+// A_V, mag, of an extinction `given` (mag) of kind `from`: A_V itself, R_V E(B-V) with rv, or
+// A_G / gaiaagperav.
+double extinctionof(extinctionsource from, double given, double rv);
+
 // A star as data. What a face does not give keeps its default and, where the field is
 // required (distance, magnitude, type), is refused as missing.
 struct starfields {
@@ -53,10 +67,13 @@ struct starfields {
   double x = 0, y = 0, cno = 0;         // for custom: mass fractions X, Y and CNO
   std::string fit = "metals";           // for fit: "metals", "iron" or "U-238"
   double z = 0;                         // for fit: heavy elements Z
-  // Interstellar extinction: the apparent magnitude is corrected to magnitude - extinction
-  // before the absolute magnitude is formed. Without it the magnitude is taken as given.
+  // Interstellar extinction: the apparent magnitude is corrected to magnitude - A_V before the
+  // absolute magnitude is formed, A_V taken from the extinction as given by extinctionof.
+  // Without it the magnitude is taken as given.
   bool hasextinction = false;  // an extinction was given
-  double extinction = 0;       // A_V, visual extinction, mag (0 or more)
+  double extinction = 0;       // as given, mag: A_V, E(B-V) or A_G by extinctionfrom (0 or more)
+  extinctionsource extinctionfrom = extinctionsource::av;  // what extinction is
+  double rv = defaultrv;  // R_V = A_V / E(B-V), for an extinction given as E(B-V)
   // A surface temperature in place of the type: the computation takes it as given, and the
   // letter and subtype are the inverse of the class's temperature table (typeoftemperature).
   // The type, if one is given too, is then not read.
@@ -66,8 +83,9 @@ struct starfields {
 };
 
 // One thing a star was refused for: the field at fault ("name", "distance", "magnitude",
-// "type", "structure", "chemistry", or a part: "chemistry.X", "chemistry.Y", "chemistry.CNO",
-// "chemistry.fit", "chemistry.Z") and the reason in words, naming the accepted range.
+// "extinction", "type", "temperature", "structure", "chemistry", or a part: "chemistry.X",
+// "chemistry.Y", "chemistry.CNO", "chemistry.fit", "chemistry.Z") and the reason in words, naming
+// the accepted range.
 struct refusal {
   std::string field;
   std::string message;

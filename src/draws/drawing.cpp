@@ -23,6 +23,7 @@ double arcseconds(distanceunit u, double value) {
 // The blocks of a draw (draws.h).
 constexpr std::uint32_t typeblock = 1;
 constexpr std::uint32_t spreadblock = 2;
+constexpr std::uint32_t extinctionblock = 3;
 
 philoxwords block(const preparedstar& p, std::uint64_t i, std::uint32_t which) {
   return philox4x32({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i >> 32), which, 0},
@@ -56,6 +57,7 @@ std::string drawinputproblem(const drawinput& in) {
            " must be a number at least 0";
   if (bad(in.magnitudeerror)) return "the error of the magnitude must be a number at least 0";
   if (bad(in.subtypeerror)) return "the subtype error must be a number at least 0";
+  if (bad(in.extinctionerror)) return "the error of the extinction must be a number at least 0";
   return "";
 }
 
@@ -126,6 +128,13 @@ drawnvalues drawvalues(const preparedstar& p, std::uint64_t i) {
   v.unit = in.star.unit;
   v.distance = drawn(in.star.distance, in.distanceerror, z[0]);
   v.magnitude = drawn(in.star.magnitude, in.magnitudeerror, z[1]);
+  v.extinction = in.star.extinction;
+  if (in.star.hasextinction && in.extinctionerror != 0) {
+    // Dust cannot brighten a star: a draw below 0 is the star without dust, as a measured 0 is.
+    const double e =
+        drawn(in.star.extinction, in.extinctionerror, normalpairin(p.key, i, extinctionblock)[0]);
+    v.extinction = e < 0 ? 0.0 : e;
+  }
   v.subtype = p.nominal.type.subtype;
   v.classcode = p.nominal.type.classcode;
   const double w = in.subtypeerror;
@@ -162,6 +171,7 @@ drawreason modeldraw(const preparedstar& p, std::uint64_t i, starfields& fields,
   fields.distance = v.distance;
   fields.unit = v.unit;
   fields.magnitude = v.magnitude;
+  fields.extinction = v.extinction;
   starreading reading = describestar(fields);
   if (!reading.refusals.empty())
     return reading.refusals.front().field == "distance" ? drawreason::distance

@@ -16,6 +16,8 @@
 //            class range
 //   block 2, attempt 0: words 0-1 the ±W subtype spread, words 2-3 the distance of the EDSD
 //            posterior
+//   block 3, attempt a = 0, 1, ...: the polar method again (normalpairin); z1 of the first
+//            accepted attempt gives the extinction, z2 is not used
 // A pair of words (lo, hi) is the uniform (hi * 2^21 + (lo >> 11)) * 2^-53 (unitdouble), an
 // exact double in [0, 1). Each value has blocks of its own, so a star's other values stay the
 // same when one of its errors changes or one of its values is not drawn at all.
@@ -57,6 +59,10 @@ double unitdouble(std::uint32_t lo, std::uint32_t hi);
 // correctly rounded sqrt, so the deviates are the same bits on every platform.
 std::array<double, 2> normalpair(philoxkey key, std::uint64_t draw);
 
+// The same pair from block `block` of draw `draw`: the polar method on words 0-1 and 2-3 of
+// block {draw, block, a}, for a value with deviates of its own (the extinction, block 3).
+std::array<double, 2> normalpairin(philoxkey key, std::uint64_t draw, std::uint32_t block);
+
 // The seed a run uses when none is given: the bytes of "QUELMAR" read as a number.
 constexpr std::uint64_t defaultseed = 0x5155454C4D4152ull;
 
@@ -68,6 +74,9 @@ struct drawinput {
   double distanceerror = 0;   // 1-sigma error of star.distance, in star.unit (a parallax's)
   double magnitudeerror = 0;  // 1-sigma error of star.magnitude, mag
   double subtypeerror = 0;    // W: every type's subtype spread uniformly over ±W subtypes
+  // 1-sigma error of star.extinction, in its kind (A_V, E(B-V) or A_G), mag; read only for a
+  // star with an extinction. A draw below 0 is held at 0: no dust gives back no light.
+  double extinctionerror = 0;
 };
 
 // How a parallax becomes a distance.
@@ -147,6 +156,8 @@ struct drawnvalues {
   double distance;    // in unit
   distanceunit unit;  // the star's unit, or parsecs for an EDSD distance
   double magnitude;   // apparent visual magnitude, mag
+  double extinction;  // the extinction in the star's kind, mag, at least 0 (the nominal one
+                      // where it has no error; 0 for a star without an extinction)
   double subtype;     // on the letter's scale (the nominal subtype when typedrawn is false)
   short classcode;    // luminosity class code
 };

@@ -97,6 +97,21 @@ std::array<double, 2> normalpair(philoxkey key, std::uint64_t draw) {
   }
 }
 
+std::array<double, 2> normalpairin(philoxkey key, std::uint64_t draw, std::uint32_t block) {
+  const std::uint32_t low = static_cast<std::uint32_t>(draw);
+  const std::uint32_t high = static_cast<std::uint32_t>(draw >> 32);
+  for (std::uint32_t attempt = 0;; ++attempt) {
+    const philoxwords b = philox4x32({low, high, block, attempt}, key);
+    const double u = 2 * unitdouble(b[0], b[1]) - 1;
+    const double v = 2 * unitdouble(b[2], b[3]) - 1;
+    const double s = u * u + v * v;
+    if (s > 0 && s < 1) {
+      const double f = std::sqrt(-2 * crlog(s) / s);
+      return {u * f, v * f};
+    }
+  }
+}
+
 std::string starkeybytes(std::uint64_t seed, const starfields& star, const description& nominal) {
   std::string out;
   putinteger(out, seed, 8);

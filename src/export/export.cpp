@@ -137,6 +137,15 @@ void uncertainty(jsonsink& sink, const uncertaintyjson& u) {
   sink.endobject();
 }
 
+// The member "extinction" of a star given with one, as a table's rows and star files write it.
+void extinctionmember(jsonsink& sink, const description& d) {
+  sink.beginobject("extinction");
+  sink.number("visual_magnitude_observed_mag", d.extinction.observedmag);
+  sink.number("A_V_mag", d.extinction.av);
+  sink.number("visual_magnitude_corrected_mag", d.visualmag);
+  sink.endobject();
+}
+
 }  // namespace
 
 std::string modeljson(const run& r, int index, const uncertaintyjson& u) {
@@ -232,6 +241,8 @@ std::string runjson(const run& r) {
   for (int i = 0; i < r.count && i < nmodels; ++i) {
     sink.beginrow(0);
     writemodel(sink, i, r.models[i]);
+    if (r.models[i].in.extinction.from != extinctionsource::none)
+      extinctionmember(sink, r.models[i].in);
     sink.endrow();
   }
   sink.endarray();

@@ -19,7 +19,9 @@ namespace quelmar {
 //   {"schema": "quelmar-run", "schema_version": 2, "program": "quelmar",
 //    "program_version": "...", "models": [ one object per model ]}
 // with the members in that order, "models" last. Each model object names every number's unit
-// at the end of its key (docs/json.md lists them). Bytes of a star name that are not UTF-8 are
+// at the end of its key (docs/json.md lists them); a model whose star was given an extinction
+// (a star of Python's or the page's) ends with the member "extinction" that
+// addextinctionmember writes. Bytes of a star name that are not UTF-8 are
 // written as U+FFFD; the CSV tables carry the name's bytes as they stand.
 std::string runjson(const run& r);
 
@@ -119,6 +121,29 @@ struct modelcells {
 };
 // Replaces out's cells with those of model `index` of run r.
 void modelcellsof(const run& r, int index, modelcells& out);
+
+// ---- Extinction --------------------------------------------------------------------------------
+// A table with an extinction column, and star files of which any star gives an extinction, add
+// three columns behind a model's models.csv row (before the Monte Carlo mode's) and one member at
+// the end of its JSON object; stars without an extinction write the bytes they always have.
+
+// The names of the three columns, comma-separated, without a line end:
+// visual_magnitude_observed_mag (as given), extinction_A_V_mag (empty where the star gives none)
+// and visual_magnitude_corrected_mag (what the model used, input.visual_magnitude_mag).
+extern const char extinctioncsvheader[];
+
+// Appends the three cells of description d under extinctioncsvheader, comma-separated, each
+// number its shortest text: the observed magnitude, A_V, the corrected magnitude.
+void appendextinctioncells(std::string& out, const description& d);
+
+// The same cells behind one models.csv row or header line's cells (a comma, then the cells),
+// before its CRLF where it has one.
+void addextinctionline(std::string& line, const description& d);
+
+// Inserts before the closing brace of json, one compact model object, its last member:
+//   ,"extinction":{"visual_magnitude_observed_mag":M,"A_V_mag":A,"visual_magnitude_corrected_mag":C}
+// with A null where d gives no extinction and each number with a point or an exponent.
+void addextinctionmember(std::string& json, const description& d);
 
 // The text of a cell as the CSV tables write it, once read back: a text that a spreadsheet
 // would take for a formula behind a "'".

@@ -5,6 +5,31 @@
 
 namespace quelmar {
 
+namespace {
+
+// The interstellar extinction the visual magnitude was corrected for, and where it came from, as
+// the line after the magnitude's; a star without one (every star of the dialogue) writes none.
+void writeextinction(reportout& out, const interstellarextinction& e) {
+  switch (e.from) {
+    case extinctionsource::none:
+      return;
+    case extinctionsource::av:
+      put(out, "Extinction A_V = %f magnitudes, as given.\n", e.av);
+      break;
+    case extinctionsource::ebv:
+      put(out, "Extinction A_V = %f magnitudes = R_V * E(B-V) = %f * %f.\n", e.av, e.ratio,
+          e.given);
+      break;
+    case extinctionsource::ag:
+      put(out, "Extinction A_V = %f magnitudes = A_G / [A_G/A_V] = %f / %f.\n", e.av, e.given,
+          e.ratio);
+      break;
+  }
+  put(out, "Observed visual magnitude = %f, corrected to m - A_V above.\n", e.observedmag);
+}
+
+}  // namespace
+
 void writeinputs(reportout& out, int i, const model& m) {
   const spectral& s = m.in.sp;
   put(out, "\nMODEL = %d INPUT VARIABLES:\n", i);
@@ -16,6 +41,7 @@ void writeinputs(reportout& out, int i, const model& m) {
   put(out, "         = %e meters,\n", m.distance.dmeters);
   put(out, "         = %e arc-seconds of parallax.\n", m.distance.parallax);
   put(out, "Visual magnitude = %f. \n", m.in.visualmag);
+  writeextinction(out, m.in.extinction);
   put(out, "Surface temperature[spect.type] = %e degrees Kelvin.\n", m.in.surfacetemp);
   put(out, "Spectral type specified at entry time: \n");
   // The class label completes this line.

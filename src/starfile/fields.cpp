@@ -44,6 +44,7 @@ struct checker {
   // The errors written beside the star's distance and magnitude (0 where none is).
   double distanceerror = 0;
   double magnitudeerror = 0;
+  double extinctionerror = 0;
 
   void error(const toml::source_position& at, std::string message) {
     errors.push_back({file, static_cast<int>(at.line) + lineoffset, static_cast<int>(at.column),
@@ -287,18 +288,24 @@ struct checker {
     return xnumber && ynumber && cnonumber;
   }
 
-  // extinction = { A_V = 0.3 }: the visual extinction, mag, taken off the magnitude.
+  // extinction = { A_V = 0.3 }: the visual extinction, mag, taken off the magnitude; with
+  // error = 0.1, its 1-sigma error in magnitudes.
   bool extinction(const toml::node& node, starfields& f) {
     const toml::table* t = node.as_table();
     const toml::node* av = t != nullptr ? t->get("A_V") : nullptr;
-    if (t == nullptr || av == nullptr || t->size() != 1) {
+    const toml::node* sigma = t != nullptr ? t->get("error") : nullptr;
+    if (t == nullptr || av == nullptr || t->size() != (sigma != nullptr ? 2u : 1u)) {
       error(node,
-            "extinction is a table of one key, A_V in magnitudes: extinction = { A_V = 0.3 }");
+            "extinction is a table of A_V in magnitudes and, optionally, its error: "
+            "extinction = { A_V = 0.3 } or { A_V = 0.3, error = 0.1 }");
       return false;
     }
     place("extinction", *av);
+    const bool errorok =
+        sigma == nullptr || uncertainty(*sigma, "extinction error", extinctionerror);
     f.hasextinction = number(*av, "extinction A_V", f.extinction);
-    return f.hasextinction;
+    f.extinctionfrom = extinctionsource::av;
+    return f.hasextinction && errorok;
   }
 
   // The form of key index's value, into f; false when it was told as wrong.
@@ -332,6 +339,7 @@ struct checker {
     told.clear();
     distanceerror = 0;
     magnitudeerror = 0;
+    extinctionerror = 0;
     bool present[nkeys] = {};
     bool complete = true;
     for (auto&& [key, value] : t) {
@@ -388,7 +396,7 @@ struct checker {
     }
     if (complete && errors.size() == errorsbefore)
       stars.push_back({reading.in, file, static_cast<int>(t.source().begin.line) + lineoffset, f,
-                       distanceerror, magnitudeerror});
+                       distanceerror, magnitudeerror, extinctionerror});
   }
 };
 

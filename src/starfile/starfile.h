@@ -20,11 +20,12 @@ struct star {
   std::string file;  // the star file it comes from
   int line;          // the line of its [[star]] header
   // The star as data, as the description builder was given it, and the errors written beside
-  // its distance (in its unit) and magnitude (0: none, the value exact). Only the Monte Carlo
-  // mode reads them; a star is modelled from `in` alone.
+  // its distance (in its unit), magnitude and extinction A_V (0: none, the value exact). Only
+  // the Monte Carlo mode reads them; a star is modelled from `in` alone.
   starfields fields;
   double distanceerror = 0;
   double magnitudeerror = 0;
+  double extinctionerror = 0;
 };
 
 // One error of a star file; line and column count from 1 (0 when the file could not be read).

@@ -76,16 +76,36 @@ struct composition {
   double xcno;  // carbon, nitrogen and oxygen, used by the CNO-cycle rate
 };
 
+// Where the interstellar extinction of a star given as data came from (the dialogue gives none).
+enum class extinctionsource : short {
+  none,  // no extinction: the magnitude is taken as observed
+  av,    // the visual extinction A_V, as given
+  ebv,   // the colour excess E(B-V), times R_V
+  ag,    // Gaia's G-band extinction A_G, over the ratio A_G / A_V
+};
+
+// The interstellar extinction a star's magnitude was corrected for: visualmag = observedmag - av.
+struct interstellarextinction {
+  extinctionsource from;  // none: the magnitude was taken as observed, and the rest is not set
+  double observedmag;     // apparent visual magnitude as observed, mag
+  double av;              // A_V, visual extinction taken off it, mag
+  double given;           // the extinction as given (A_V, E(B-V) or A_G by from), mag
+  double ratio;           // R_V for E(B-V), A_G / A_V for A_G, 1 for A_V
+};
+
 // One model as the dialogue entered it.
 struct description {
   spectral sp;         // spectral record
   double lightyears;   // distance from the Sun, light-years
-  double visualmag;    // apparent visual magnitude m
+  double visualmag;    // apparent visual magnitude m (corrected for extinction, where given)
   double surfacetemp;  // surface temperature used by the computation, K
   short starform;      // structure: 0 n=3, 1 n=1.5, 2 n=3.5, 3 n=4.0
   short abuncode;      // chemistry choice 1..6 as typed
   short varymu;        // 0 fixed; 1, 2, 3 mu fitted with Z as metals, iron, U238
   composition chem;    // as entered; for a fit, its starting point
+
+  // The extinction of a star given as data and the magnitude as observed; none from the dialogue.
+  interstellarextinction extinction;
 };
 
 // ---- What the processing derives

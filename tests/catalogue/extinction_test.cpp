@@ -73,16 +73,18 @@ TEST(TableExtinction, EachColumnKindIsTakenAsAV) {
     const char* column;
     double rv;  // --rv, 0 for the default
     const char* cell;
-    double av;  // A_V the row's star is given
+    extinctionsource from;  // the kind the description names
+    double ratio;           // and its R_V or A_G / A_V
+    double av;              // A_V the row's star is given
   };
   const Case cases[] = {
-      {"A_V", 0, "0.3", 0.3},
-      {"av", 0, "0.3", 0.3},
-      {"extinction_v", 0, "0.3", 0.3},
-      {"ebv", 0, "0.1", 3.1 * 0.1},
-      {"E(B-V)", 0, "0.1", 3.1 * 0.1},
-      {"e_b_v", 4.0, "0.1", 4.0 * 0.1},
-      {"ag_gspphot", 0, "0.789", 0.789 / 0.789},
+      {"A_V", 0, "0.3", extinctionsource::av, 1, 0.3},
+      {"av", 0, "0.3", extinctionsource::av, 1, 0.3},
+      {"extinction_v", 0, "0.3", extinctionsource::av, 1, 0.3},
+      {"ebv", 0, "0.1", extinctionsource::ebv, 3.1, 3.1 * 0.1},
+      {"E(B-V)", 0, "0.1", extinctionsource::ebv, 3.1, 3.1 * 0.1},
+      {"e_b_v", 4.0, "0.1", extinctionsource::ebv, 4.0, 4.0 * 0.1},
+      {"ag_gspphot", 0, "0.789", extinctionsource::ag, 0.789, 0.789 / 0.789},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
@@ -96,7 +98,15 @@ TEST(TableExtinction, EachColumnKindIsTakenAsAV) {
     const starfields f = rowfields(l, s, row, refusals);
     EXPECT_TRUE(refusals.empty());
     EXPECT_TRUE(f.hasextinction);
-    EXPECT_EQ(f.extinction, c.av);
+    // The description takes the cell as given to A_V, and keeps where it came from.
+    const starreading r = describestar(f);
+    ASSERT_TRUE(r.refusals.empty());
+    EXPECT_EQ(r.in.extinction.from, c.from);
+    EXPECT_EQ(r.in.extinction.given, std::stod(c.cell));
+    EXPECT_EQ(r.in.extinction.ratio, c.ratio);
+    EXPECT_EQ(r.in.extinction.av, c.av);
+    EXPECT_EQ(r.in.extinction.observedmag, 5);
+    EXPECT_EQ(r.in.visualmag, 5 - c.av);
     // The column is carried all the same.
     ASSERT_EQ(l.carried.size(), 1u);
     EXPECT_EQ(l.keys[static_cast<std::size_t>(l.carried[0])], l.keys[4]);
@@ -134,6 +144,21 @@ TEST(TableExtinction, ATableWithoutAnExtinctionColumnKeepsItsColumns) {
   EXPECT_TRUE(endswith(
       tablecsvheaders(dusty).models,
       ",visual_magnitude_observed_mag,extinction_A_V_mag,visual_magnitude_corrected_mag\r\n"));
+  // One A_V for every row of a table without the column: the columns as beside one.
+  tablesettings every;
+  every.everyextinction = true;
+  every.extinction = 0.5;
+  const std::string withcolumns = tablecsvheaders(l, true).models;
+  EXPECT_TRUE(endswith(
+      withcolumns,
+      ",visual_magnitude_observed_mag,extinction_A_V_mag,visual_magnitude_corrected_mag\r\n"));
+  EXPECT_EQ(withcolumns.substr(0, tablecsvheaders(l).models.size() - 2),
+            tablecsvheaders(l).models.substr(0, tablecsvheaders(l).models.size() - 2));
+  const modelled given = modelone(l, every, {"x", "10", "5", "G2V"});
+  ASSERT_TRUE(given.result.modelled) << given.result.reason;
+  EXPECT_EQ(given.in.visualmag, 4.5);
+  EXPECT_TRUE(endswith(given.result.csvrow, ",5,0.5,4.5\r\n")) << given.result.csvrow;
+  EXPECT_NE(given.result.json.find("\"A_V_mag\":0.5,"), std::string::npos);
 }
 
 TEST(TableTemperature, ATemperatureColumnStandsForTheType) {

@@ -437,6 +437,72 @@ TEST(DrawMode, BadErrorCellsRefuseTheirRowOnlyInTheMode) {
   EXPECT_EQ(readcsv(s.path("p/models.csv")).rows.size(), 6u);
 }
 
+// An extinction's error draws from a table's column and a star file's error alike: an error of 0
+// gives the single model's cells, an error spreads them, the two faces and -j 1 and -j 4 write
+// the same cells, and the extinction's columns stand before the mode's.
+TEST(DrawMode, AnExtinctionErrorDrawsFromEitherFace) {
+  Scratch s;
+  s.write("t.csv",
+          "name,distance_pc,vmag,type,a_v,e_a_v\n"
+          "exact,500,8,B2V,0.6,0\n"
+          "dusty,500,8,B2V,0.6,0.2\n");
+  const char* star =
+      "[[star]]\nname = \"%s\"\ndistance = { parsecs = 500 }\nmagnitude = 8\ntype = \"B2V\"\n"
+      "structure = 3\nchemistry = \"population I\"\nextinction = { A_V = 0.6, error = %s }\n\n";
+  char exact[400], drawn[400];
+  std::snprintf(exact, sizeof exact, star, "exact", "0");
+  std::snprintf(drawn, sizeof drawn, star, "dusty", "0.2");
+  s.write("s.toml", std::string(exact) + drawn);
+  for (const char* j : {"1", "4"}) {
+    for (const char* face : {"t.csv", "s.toml"}) {
+      const Outcome o = s.run(std::string(face) + " --draws 300 --csv " + face[0] + j + " -j " + j);
+      ASSERT_EQ(o.status, 0) << face << "\n" << o.err;
+    }
+  }
+  EXPECT_EQ(slurp(s.path("t1/models.csv")), slurp(s.path("t4/models.csv")));
+  EXPECT_EQ(slurp(s.path("s1/models.csv")), slurp(s.path("s4/models.csv")));
+  const Csv table = readcsv(s.path("t1/models.csv")), file = readcsv(s.path("s1/models.csv"));
+  ASSERT_EQ(table.rows.size(), 2u);
+  ASSERT_EQ(file.rows.size(), 2u);
+  const std::vector<std::string> added = drawcolumns();
+  ASSERT_TRUE(std::equal(added.rbegin(), added.rend(), table.header.rbegin()));
+  ASSERT_TRUE(std::equal(added.rbegin(), added.rend(), file.header.rbegin()));
+  EXPECT_EQ(file.header[file.header.size() - added.size() - 1], "visual_magnitude_corrected_mag");
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const std::string& c : added)
+      EXPECT_EQ(table.rows[i].at(c), file.rows[i].at(c)) << i << " " << c;
+    EXPECT_EQ(file.rows[i].at("extinction_A_V_mag"), "0.6");
+  }
+  const std::string l = "luminosity_mass_radius.luminosity_Lsun";
+  for (const char* p : {"_p16", "_p50", "_p84"})
+    EXPECT_EQ(file.rows[0].at(l + p), file.rows[0].at(l)) << p;
+  EXPECT_LT(std::stod(file.rows[1].at(l + "_p16")), std::stod(file.rows[1].at(l)));
+  EXPECT_GT(std::stod(file.rows[1].at(l + "_p84")), std::stod(file.rows[1].at(l)));
+  EXPECT_EQ(file.rows[1].at("draws_not_modelled"), "0");
+
+  // An A_V's error beside no A_V, and two errors of the extinction, refuse the table in the
+  // mode and are carried without it; a negative error refuses its row.
+  s.write("ebv.csv", "name,distance_pc,vmag,type,ebv,e_a_v\na,500,8,B2V,0.2,0.1\n");
+  s.write("twice.csv", "name,distance_pc,vmag,type,av,e_av,av_error\na,500,8,B2V,0.2,0.1,0.1\n");
+  s.write("own.csv", "name,distance_pc,vmag,type,ebv,ebv_error\na,500,8,B2V,0.2,-0.1\n");
+  const Outcome ebv = s.run("ebv.csv --csv d --draws 10");
+  EXPECT_EQ(ebv.status, 3);
+  EXPECT_EQ(ebv.err,
+            "quelmar: ebv.csv:1: column 'e_a_v' gives the error of A_V, and the extinction column "
+            "'ebv' is no A_V: name its error 'ebv_error'\n");
+  const Outcome twice = s.run("twice.csv --csv d --draws 10");
+  EXPECT_EQ(twice.status, 3);
+  EXPECT_EQ(twice.err,
+            "quelmar: twice.csv:1: columns 'e_av' and 'av_error' both give the extinction's "
+            "error: keep one of them\n");
+  EXPECT_FALSE(s.exists("d"));
+  EXPECT_EQ(s.run("ebv.csv --csv e").status, 0);
+  const Outcome own = s.run("own.csv --csv o --draws 10");
+  EXPECT_EQ(own.status, 4);
+  EXPECT_EQ(own.err.substr(0, own.err.find('\n')),
+            "own.csv:2: ebv_error: '-0.1' is negative: an error is 0 or more");
+}
+
 TEST(DrawMode, ErrorColumnsWithoutTheModeAreCarriedAsAnyColumn) {
   Scratch s;
   // The same stars with and without error columns (and an error column the mode cannot read:

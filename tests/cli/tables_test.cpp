@@ -213,6 +213,74 @@ TEST(Tables, AGaiaTableIsModelledWithItsTemperatureAndExtinction) {
   EXPECT_EQ(typed[1][note - 3], "K");  // type_letter
 }
 
+// A star file's extinction gives what a table row's does: the same three columns at the end of
+// models.csv and the same JSON member (for every star of the call once one star has one), and
+// the report's input block names the extinction and the observed magnitude for both faces.
+TEST(Tables, AStarFileWithAnExtinctionWritesWhatATableRowDoes) {
+  Scratch s;
+  const char* star =
+      "[[star]]\nname = \"%s\"\ndistance = { parsecs = 500 }\nmagnitude = 8\n"
+      "type = \"B2 V\"\nstructure = 3\nchemistry = \"population I\"\n%s\n";
+  char dusty[400], clear[400];
+  std::snprintf(dusty, sizeof dusty, star, "Dusty", "extinction = { A_V = 0.9 }");
+  std::snprintf(clear, sizeof clear, star, "Clear", "");
+  s.write("stars.toml", std::string(dusty) + clear);
+  s.write("clear.toml", clear);
+  s.write("stars.csv", "name,distance_pc,vmag,type,a_v\nDusty,500,8,B2 V,0.9\nClear,500,8,B2 V,\n");
+  ASSERT_EQ(s.run("--csv sc --json s.json --report-dir sr stars.toml").status, 0);
+  ASSERT_EQ(s.run("--csv tc --json t.json --report-dir tr stars.csv").status, 0);
+  ASSERT_EQ(s.run("--csv cc --json c.json clear.toml").status, 0);
+
+  const auto sm = records(s.path("sc/models.csv"));
+  const auto tm = records(s.path("tc/models.csv"));
+  ASSERT_EQ(sm.size(), 3u);
+  ASSERT_EQ(tm.size(), 3u);
+  const std::vector<std::string> three = {"visual_magnitude_observed_mag", "extinction_A_V_mag",
+                                          "visual_magnitude_corrected_mag"};
+  const auto last3 = [](const std::vector<std::string>& row) {
+    return std::vector<std::string>(row.end() - 3, row.end());
+  };
+  EXPECT_EQ(last3(sm[0]), three);
+  EXPECT_EQ(last3(tm[0]), three);
+  EXPECT_EQ(last3(sm[1]), (std::vector<std::string>{"8", "0.9", "7.1"}));
+  EXPECT_EQ(last3(sm[2]), (std::vector<std::string>{"8", "", "8"}));
+  for (std::size_t r = 1; r < 3; ++r) {
+    // The table's row is the star file's behind the table's own leading columns.
+    ASSERT_GE(tm[r].size(), sm[r].size());
+    EXPECT_EQ(std::vector<std::string>(tm[r].end() - static_cast<long>(sm[r].size()), tm[r].end()),
+              sm[r])
+        << "row " << r;
+  }
+  const json sj = json::parse(slurp(s.path("s.json")));
+  const json tj = json::parse(slurp(s.path("t.json")));
+  for (std::size_t m = 0; m < 2; ++m) {
+    EXPECT_EQ(sj["models"][m]["extinction"], tj["models"][m]["extinction"]) << m;
+  }
+  // The member closes the star's object, as it closes a table row's.
+  EXPECT_NE(slurp(s.path("s.json")).find("\"visual_magnitude_corrected_mag\":7.1}}"),
+            std::string::npos);
+  EXPECT_EQ(sj["models"][0]["extinction"]["A_V_mag"], 0.9);
+  EXPECT_TRUE(sj["models"][1]["extinction"]["A_V_mag"].is_null());
+  // A call whose stars give no extinction has none of it.
+  const auto cm = records(s.path("cc/models.csv"));
+  ASSERT_EQ(cm.size(), 2u);
+  EXPECT_EQ(cm[0], std::vector<std::string>(sm[0].begin(), sm[0].end() - 3));
+  EXPECT_FALSE(json::parse(slurp(s.path("c.json")))["models"][0].contains("extinction"));
+
+  // The reports: the extinction's two lines after the magnitude's, the same from either face,
+  // and none for the star without one.
+  const std::string sr = slurp(s.path("sr/Dusty.txt"));
+  EXPECT_NE(sr.find("Visual magnitude = 7.100000. \n"
+                    "Extinction A_V = 0.900000 magnitudes, as given.\n"
+                    "Observed visual magnitude = 8.000000, corrected to m - A_V above.\n"
+                    "Surface temperature"),
+            std::string::npos)
+      << sr;
+  const std::string tr = slurp(s.path("tr/Dusty.txt"));
+  EXPECT_EQ(undated(tr.substr(tr.find("\n"))), undated(sr.substr(sr.find("\n"))));
+  EXPECT_EQ(slurp(s.path("sr/Clear.txt")).find("Extinction"), std::string::npos);
+}
+
 TEST(Tables, RefusedRowsAreToldAndListedAndTheOthersModelled) {
   Scratch s;
   s.write("cat.csv", refusingtable);

@@ -482,7 +482,70 @@ TEST(Draws, SettingsAndErrorsAreCheckedOneFaultAtATime) {
     e = in;
     e.subtypeerror = bad;
     EXPECT_NE(quelmar::drawinputproblem(e).find("subtype"), std::string::npos);
+    e = in;
+    e.extinctionerror = bad;
+    EXPECT_NE(quelmar::drawinputproblem(e).find("extinction"), std::string::npos);
   }
+}
+
+// A star behind dust, given by each kind of extinction.
+drawinput dusty(quelmar::extinctionsource from, double extinction, double error) {
+  drawinput in = star("dusty", 500, distanceunit::parsecs, 8, "B2V");
+  in.star.hasextinction = true;
+  in.star.extinctionfrom = from;
+  in.star.extinction = extinction;
+  in.extinctionerror = error;
+  return in;
+}
+
+// The extinction's error draws the corrected magnitude: with an error of 0 every percentile is
+// the single model's, with one the results spread (an error given in E(B-V) is R_V times one in
+// A_V), and a draw below 0 is the star without dust and still modelled.
+TEST(Draws, AnExtinctionErrorDrawsTheCorrectedMagnitude) {
+  using quelmar::extinctionsource;
+  drawsettings s;
+  s.draws = 400;
+  s.percentiles = {2.5, 16, 50, 84};
+  const char* const luminosity = "luminosity_mass_radius.luminosity_Lsun";
+  for (const extinctionsource from :
+       {extinctionsource::av, extinctionsource::ebv, extinctionsource::ag}) {
+    const drawinput exact = dusty(from, 0.3, 0);
+    const single alone = modelalone(exact.star);
+    ASSERT_NE(alone.m().in.extinction.av, 0);
+    const drawsummary d = summarise(exact, s);
+    EXPECT_EQ(d.modelled, 400);
+    for (int q = 0; q < quelmar::drawquantitycount; ++q)
+      for (std::size_t j = 0; j < s.percentiles.size(); ++j)
+        EXPECT_TRUE(samebits(d.percentiles[q * s.percentiles.size() + j],
+                             quelmar::drawquantityvalue(q, alone.m())))
+            << static_cast<int>(from) << " " << quelmar::drawquantityat(q).name;
+  }
+  // 0.31 +- 0.062 in A_V and 0.1 +- 0.02 in E(B-V) with R_V = 3.1 draw the same deviates.
+  const drawsummary av = summarise(dusty(extinctionsource::av, 0.31, 0.062), s);
+  const drawsummary ebv = summarise(dusty(extinctionsource::ebv, 0.1, 0.02), s);
+  const double p16 = percentile(av, s, luminosity, 16), p84 = percentile(av, s, luminosity, 84);
+  EXPECT_GT(p84 / p16, 1.1);  // 10^(0.4 * 2 * 0.062) = 1.12
+  EXPECT_LT(p84 / p16, 1.14);
+  for (const double p : s.percentiles)
+    EXPECT_NEAR(percentile(ebv, s, luminosity, p) / percentile(av, s, luminosity, p), 1, 1e-12)
+        << p;
+  // 0.05 +- 0.5: 46% of the draws fall below 0 and are held there, so the lower percentiles of
+  // the luminosity are the star's without dust, bit for bit, and every draw is modelled.
+  const drawsummary held = summarise(dusty(extinctionsource::av, 0.05, 0.5), s);
+  EXPECT_EQ(held.modelled, 400);
+  drawinput clear = dusty(extinctionsource::av, 0, 0);
+  const double dustless = modelalone(clear.star).m().lmr.bclratio;
+  EXPECT_TRUE(samebits(percentile(held, s, luminosity, 2.5), dustless));
+  EXPECT_TRUE(samebits(percentile(held, s, luminosity, 16), dustless));
+  EXPECT_GT(percentile(held, s, luminosity, 50), dustless);
+  // The other values keep their draws: the magnitude's deviates are the same with an
+  // extinction error as without.
+  drawinput both = dusty(extinctionsource::av, 0.3, 0);
+  both.magnitudeerror = 0.1;
+  drawinput bothdrawn = both;
+  bothdrawn.extinctionerror = 1e-300;
+  const drawsummary a = summarise(both, s), b = summarise(bothdrawn, s);
+  EXPECT_EQ(a.percentiles, b.percentiles);
 }
 
 }  // namespace

@@ -94,6 +94,39 @@ TEST_F(ReportTest, InputEchoOfTheSolarCalibrationEntry) {
   EXPECT_NE(find(lines, "         = 2.062650e+05 arc-seconds of parallax."), -1);
 }
 
+// A star given an extinction: after the visual magnitude's line, the A_V and where it came from,
+// then the magnitude as observed; none given (every model of the dialogue), neither line.
+TEST_F(ReportTest, TheInputEchoNamesTheExtinctionAndTheObservedMagnitude) {
+  const Lines plain = report();
+  const int magnitude = find(plain, "Visual magnitude = -26.740000. ");
+  ASSERT_NE(magnitude, -1);
+  EXPECT_EQ(plain[magnitude + 1].rfind("Surface temperature[spect.type] = ", 0), 0u);
+  const struct {
+    extinctionsource from;
+    double given, ratio, av;
+    const char* line;
+  } cases[] = {
+      {extinctionsource::av, 0.5, 1, 0.5, "Extinction A_V = 0.500000 magnitudes, as given."},
+      {extinctionsource::ebv, 0.2, 3.1, 0.62,
+       "Extinction A_V = 0.620000 magnitudes = R_V * E(B-V) = 3.100000 * 0.200000."},
+      {extinctionsource::ag, 0.789, 0.789, 1,
+       "Extinction A_V = 1.000000 magnitudes = A_G / [A_G/A_V] = 0.789000 / 0.789000."},
+  };
+  for (const auto& c : cases) {
+    m().in.extinction = {c.from, -26.74 + c.av, c.av, c.given, c.ratio};
+    const Lines lines = report();
+    ASSERT_EQ(lines.size(), plain.size() + 2);
+    EXPECT_EQ(lines[magnitude], plain[magnitude]);
+    EXPECT_EQ(lines[magnitude + 1], c.line);
+    char observed[80];
+    std::snprintf(observed, sizeof observed,
+                  "Observed visual magnitude = %f, corrected to m - A_V above.", -26.74 + c.av);
+    EXPECT_EQ(lines[magnitude + 2], observed);
+    EXPECT_EQ(Lines(lines.begin() + magnitude + 3, lines.end()),
+              Lines(plain.begin() + magnitude + 1, plain.end()));
+  }
+}
+
 TEST_F(ReportTest, LifetimesOfOneSolarMass) {
   m().lmr.bcmratiobest = 1;
   const Lines lines = report();

@@ -446,19 +446,35 @@ TEST(StarFile, AnExtinctionIsTakenOffTheMagnitude) {
   ASSERT_EQ(messages(list), std::vector<std::string>{});
   ASSERT_EQ(list.stars.size(), 1u);
   EXPECT_EQ(list.stars[0].in.visualmag, 1.5 - 0.3);
-  EXPECT_EQ(
-      read(starwith("{ parsecs = 2.64 }", "\"K2 III\"", "\"helium-rich\"")).stars[0].in.visualmag,
-      1.5);
+  // The description keeps the magnitude as observed and the extinction taken off it.
+  const interstellarextinction& e = list.stars[0].in.extinction;
+  EXPECT_EQ(e.from, extinctionsource::av);
+  EXPECT_EQ(e.observedmag, 1.5);
+  EXPECT_EQ(e.av, 0.3);
+  EXPECT_EQ(list.stars[0].extinctionerror, 0);
+  const starlist plain = read(starwith("{ parsecs = 2.64 }", "\"K2 III\"", "\"helium-rich\""));
+  EXPECT_EQ(plain.stars[0].in.visualmag, 1.5);
+  EXPECT_EQ(plain.stars[0].in.extinction.from, extinctionsource::none);
+  // Its error, read for the Monte Carlo mode.
+  const starlist witherror = read(starwith("{ parsecs = 2.64 }", "\"K2 III\"", "\"helium-rich\"",
+                                           "extinction = { A_V = 0.3, error = 0.05 }\n"));
+  ASSERT_EQ(messages(witherror), std::vector<std::string>{});
+  EXPECT_EQ(witherror.stars[0].extinctionerror, 0.05);
+  EXPECT_EQ(witherror.stars[0].in.visualmag, 1.5 - 0.3);
+  const std::string form =
+      "s.toml:8:14: extinction is a table of A_V in magnitudes and, optionally, its error: "
+      "extinction = { A_V = 0.3 } or { A_V = 0.3, error = 0.1 }";
   const struct {
     const char* key;
-    const char* message;
+    std::string message;
   } cases[] = {
-      {"extinction = 0.3",
-       "s.toml:8:14: extinction is a table of one key, A_V in magnitudes: "
-       "extinction = { A_V = 0.3 }"},
-      {"extinction = { AV = 0.3 }",
-       "s.toml:8:14: extinction is a table of one key, A_V in "
-       "magnitudes: extinction = { A_V = 0.3 }"},
+      {"extinction = 0.3", form},
+      {"extinction = { AV = 0.3 }", form},
+      {"extinction = { A_V = 0.3, sigma = 0.1 }", form},
+      {"extinction = { A_V = 0.3, error = 0.1, x = 1 }", form},
+      {"extinction = { error = 0.1 }", form},
+      {"extinction = { A_V = 0.3, error = -0.1 }",
+       "s.toml:8:35: extinction error must be 0 or more (a 1-sigma error in the value's unit)"},
       {"extinction = { A_V = \"0.3\" }",
        "s.toml:8:22: extinction A_V is a number and is written "
        "without quotes: 0.3"},
