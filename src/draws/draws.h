@@ -172,7 +172,8 @@ drawnvalues drawvalues(const preparedstar& p, std::uint64_t i);
 // Models draw i of p into r, as computestar models the star alone, from the description that
 // describestar makes of the star with the drawn values (and the drawn type's temperature from
 // surfacetemperatureof); fields is the caller's scratch copy of the star. Returns why the draw
-// is not modelled, or drawreason::modelled (then r holds the draw's run, its star model 0).
+// is not modelled, or drawreason::modelled (then r holds the draw's run, its star model 0, with
+// the headline results that the summary's quantities and flags read: computestarheadline).
 drawreason modeldraw(const preparedstar& p, std::uint64_t i, starfields& fields, run& r);
 
 // ---- What the summary holds --------------------------------------------------------------------
