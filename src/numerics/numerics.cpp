@@ -157,33 +157,115 @@ bool crossingsof(double xu, int nn, crossings& c) {
                     c.beyond);
 }
 
-// Two lanes of doubles and their masks (all bits set where a comparison holds): one
-// instruction works on both, with the rounding of the same operation on one double.
-typedef double lanepair __attribute__((vector_size(16)));
-typedef long long maskpair __attribute__((vector_size(16)));
-constexpr int pairs = lanes / 2;
+// The halvings of up to `lanes` bisections side by side, each lane from its bounds and its three
+// crossings (lanes that are still start with running 0 and bounds 0, which never move). Every
+// lane takes exactly the steps it would take alone and keeps the midpoint it stops at. The
+// bounds move through masks rather than branches, since the direction of a step is a coin toss
+// and a mispredicted branch would discard the other lanes' work in flight.
+struct halvings {
+  alignas(64) double lower[lanes], upper[lanes], midpnt[lanes];
+  alignas(64) double rise[lanes], first[lanes], beyond[lanes];
+  alignas(64) long long running[lanes];  // all bits set while the lane runs
+};
 
-inline lanepair choose(maskpair where, lanepair yes, lanepair no) {
-  return reinterpret_cast<lanepair>((where & reinterpret_cast<maskpair>(yes)) |
-                                    (~where & reinterpret_cast<maskpair>(no)));
+// The halvings with lanes of W doubles (a vector type of GCC's, and its mask type): one
+// instruction works on W lanes, with the rounding of the same operation on one double, so the
+// width changes how fast the steps go and never what they give.
+template <class vector, class mask>
+__attribute__((always_inline)) inline void halve(halvings& h, int count) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  constexpr int most = lanes / width;
+  vector lower[most], upper[most], midpnt[most], rise[most], first[most], beyond[most];
+  mask running[most];
+  const int used = (count + width - 1) / width;
+  for (int v = 0; v < used; ++v) {
+    std::memcpy(&lower[v], h.lower + v * width, sizeof(vector));
+    std::memcpy(&upper[v], h.upper + v * width, sizeof(vector));
+    std::memcpy(&midpnt[v], h.midpnt + v * width, sizeof(vector));
+    std::memcpy(&rise[v], h.rise + v * width, sizeof(vector));
+    std::memcpy(&first[v], h.first + v * width, sizeof(vector));
+    std::memcpy(&beyond[v], h.beyond + v * width, sizeof(vector));
+    std::memcpy(&running[v], h.running + v * width, sizeof(mask));
+  }
+  const vector two = vector{} + 2.0;
+  for (int i = 0; i < 200; ++i) {
+    mask anyrunning = mask{};
+    for (int v = 0; v < used; ++v) {
+      const vector m = (upper[v] - lower[v]) / two + lower[v];
+      const mask stops = (m >= first[v]) & (m < beyond[v]);
+      const mask rises = m < rise[v];
+      // A step that moves neither bound is repeated by every later step: below the rise it
+      // would move the lower bound onto m, else the upper.
+      const mask moves = m != (rises ? lower[v] : upper[v]);
+      midpnt[v] = running[v] ? m : midpnt[v];
+      running[v] = running[v] & ~stops & moves;
+      lower[v] = rises ? m : lower[v];
+      upper[v] = rises ? upper[v] : m;
+      anyrunning |= running[v];
+    }
+    bool any = false;
+    for (int l = 0; l < width; ++l)
+      any = any || anyrunning[l] != 0;
+    if (!any) break;
+  }
+  for (int v = 0; v < used; ++v)
+    std::memcpy(h.midpnt + v * width, &midpnt[v], sizeof(vector));
 }
 
-// The bisection of nthroot for count <= lanes arguments at once; every lane takes exactly the
-// steps it would take alone and stops at its own midpoint. The bounds move through masks
-// rather than branches, since the direction of a step is a coin toss and a mispredicted branch
-// would discard the other lanes' work in flight. fixedorder > 0 is the order known at compile
-// time (3, 10); 0 takes it from nn. The results may overwrite the arguments.
+typedef double lanepair __attribute__((vector_size(16)));
+typedef long long maskpair __attribute__((vector_size(16)));
+
+// Two lanes an instruction: SSE2, which every x86-64 processor has, or what the compiler makes
+// of the vectors elsewhere (WebAssembly).
+void halvepairs(halvings& h, int count) {
+  halve<lanepair, maskpair>(h, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef double lanequad __attribute__((vector_size(32)));
+typedef long long maskquad __attribute__((vector_size(32)));
+
+// Four lanes an instruction with AVX2, on the processors that have it. AVX2 brings no fused
+// multiply-add (and -ffp-contract=off forbids forming one): every operation is the same
+// IEEE operation as in halvepairs.
+__attribute__((target("avx2"))) void halvequads(halvings& h, int count) {
+  halve<lanequad, maskquad>(h, count);
+}
+
+bool hasquads() {
+  return __builtin_cpu_supports("avx2");
+}
+#else
+void halvequads(halvings& h, int count) {
+  halvepairs(h, count);
+}
+
+bool hasquads() {
+  return false;
+}
+#endif
+
+// The halvings at width lanes an instruction (0: the widest this processor has).
+void halveall(halvings& h, int count, int width) {
+  if (width == 0) width = hasquads() ? 4 : 2;
+  if (width == 4 && hasquads()) {
+    halvequads(h, count);
+  } else {
+    halvepairs(h, count);
+  }
+}
+
+// The bisection of nthroot for count <= lanes arguments at once: the crossings of each lane,
+// then their halvings side by side (halve). fixedorder > 0 is the order known at compile time
+// (3, 10); 0 takes it from nn. The results may overwrite the arguments.
 template <int fixedorder>
-void bisect(const double* xx, int nn, double* roots, int count) {
+void bisect(const double* xx, int nn, double* roots, int count, int width) {
   const int order = fixedorder > 0 ? fixedorder : nn;
   // Lanes past count, and those bisected plainly, start still: their bounds never move.
-  lanepair lower[pairs] = {}, upper[pairs] = {}, midpnt[pairs] = {};
-  lanepair rise[pairs] = {}, first[pairs] = {}, beyond[pairs] = {};
-  maskpair running[pairs] = {};
+  halvings h = {};
   double sign[lanes], plain[lanes];
   bool asplain[lanes];
   for (int l = 0; l < count; ++l) {
-    const int p = l / 2, q = l % 2;
     double xu = xx[l];
     sign[l] = 1.0;
     if (xu < 0) {
@@ -196,34 +278,15 @@ void bisect(const double* xx, int nn, double* roots, int count) {
       plain[l] = plainroot(xx[l], order);
       continue;
     }
-    upper[p][q] = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-    rise[p][q] = at.rise;
-    first[p][q] = at.first;
-    beyond[p][q] = at.beyond;
-    running[p][q] = -1;
+    h.upper[l] = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
+    h.rise[l] = at.rise;
+    h.first[l] = at.first;
+    h.beyond[l] = at.beyond;
+    h.running[l] = -1;
   }
-  const lanepair two = {2.0, 2.0};
-  const int used = (count + 1) / 2;
-  for (int i = 0; i < 200; ++i) {
-    maskpair anyrunning = {0, 0};
-    for (int p = 0; p < used; ++p) {
-      const lanepair m = (upper[p] - lower[p]) / two + lower[p];
-      const maskpair stops = (m >= first[p]) & (m < beyond[p]);
-      const maskpair rises = m < rise[p];
-      const lanepair newlower = choose(rises, m, lower[p]);
-      const lanepair newupper = choose(rises, upper[p], m);
-      // A step that moves neither bound is repeated by every later step.
-      const maskpair moves = (newlower != lower[p]) | (newupper != upper[p]);
-      midpnt[p] = choose(running[p], m, midpnt[p]);
-      running[p] = running[p] & ~stops & moves;
-      lower[p] = newlower;
-      upper[p] = newupper;
-      anyrunning |= running[p];
-    }
-    if ((anyrunning[0] | anyrunning[1]) == 0) break;
-  }
+  halveall(h, count, width);
   for (int l = 0; l < count; ++l)
-    roots[l] = asplain[l] ? plain[l] : sign[l] * midpnt[l / 2][l % 2];
+    roots[l] = asplain[l] ? plain[l] : sign[l] * h.midpnt[l];
 }
 
 // The candidates of the beta scan: b advances from 0 by repeated addition of the step
@@ -305,14 +368,22 @@ double nthroot(double xx, int nn) {
 }
 
 void nthroots(const double* xx, int nn, double* roots, int count) {
+  nthrootsatwidth(xx, nn, roots, count, 0);
+}
+
+int halvingwidth() {
+  return hasquads() ? 4 : 2;
+}
+
+void nthrootsatwidth(const double* xx, int nn, double* roots, int count, int width) {
   for (int first = 0; first < count; first += lanes) {
-    const int width = count - first < lanes ? count - first : lanes;
+    const int n = count - first < lanes ? count - first : lanes;
     if (nn == 3) {
-      bisect<3>(xx + first, nn, roots + first, width);
+      bisect<3>(xx + first, nn, roots + first, n, width);
     } else if (nn == 10) {
-      bisect<10>(xx + first, nn, roots + first, width);
+      bisect<10>(xx + first, nn, roots + first, n, width);
     } else {
-      bisect<0>(xx + first, nn, roots + first, width);
+      bisect<0>(xx + first, nn, roots + first, n, width);
     }
   }
 }
@@ -328,9 +399,9 @@ double cuberoot(double v) {
 
 void cuberoots(const double* v, double* roots, int count) {
   for (int first = 0; first < count; first += lanes) {
-    const int width = count - first < lanes ? count - first : lanes;
+    const int n = count - first < lanes ? count - first : lanes;
     double magnitude[lanes], sign[lanes], root[lanes];
-    for (int l = 0; l < width; ++l) {
+    for (int l = 0; l < n; ++l) {
       magnitude[l] = v[first + l];
       sign[l] = 1.0;
       if (magnitude[l] < 0) {
@@ -338,8 +409,8 @@ void cuberoots(const double* v, double* roots, int count) {
         magnitude[l] = -magnitude[l];
       }
     }
-    bisect<3>(magnitude, 3, root, width);
-    for (int l = 0; l < width; ++l)
+    bisect<3>(magnitude, 3, root, n, 0);
+    for (int l = 0; l < n; ++l)
       roots[first + l] = root[l] * sign[l];
   }
 }
