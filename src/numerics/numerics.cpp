@@ -11,7 +11,10 @@ namespace {
 
 // Arguments that one batch bisects side by side: their halvings are independent, so the
 // processor overlaps them instead of waiting for one chain at a time.
-constexpr int lanes = 16;
+constexpr int lanes = 32;
+
+// Bases whose powers one batch of nthpowers forms side by side.
+constexpr int powerlanes = 32;
 
 // The bisection stops at the first midpoint whose power lies within this of the argument.
 constexpr double tolerance = 1e-08;
@@ -255,6 +258,43 @@ void halveall(halvings& h, int count, int width) {
   }
 }
 
+// The repeated products of nthpowers: power[l] = 1 times base[l], times times over, for
+// powerlanes lanes. Their chains are long and each product waits for the one before, so a
+// batch runs enough of them side by side to keep the multiplier busy.
+template <class vector>
+__attribute__((always_inline)) inline void multiplyup(const double* base, int times,
+                                                      double* power) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  constexpr int most = powerlanes / width;
+  vector b[most], v[most];
+  for (int k = 0; k < most; ++k) {
+    std::memcpy(&b[k], base + k * width, sizeof(vector));
+    v[k] = vector{} + 1.0;
+  }
+  for (int i = 0; i < times; ++i) {
+    for (int k = 0; k < most; ++k)
+      v[k] = v[k] * b[k];
+  }
+  for (int k = 0; k < most; ++k)
+    std::memcpy(power + k * width, &v[k], sizeof(vector));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void multiplyquads(const double* base, int times, double* power) {
+  multiplyup<lanequad>(base, times, power);
+}
+#endif
+
+void multiplyall(const double* base, int times, double* power) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (hasquads()) {
+    multiplyquads(base, times, power);
+    return;
+  }
+#endif
+  multiplyup<lanepair>(base, times, power);
+}
+
 // The bisection of nthroot for count <= lanes arguments at once: the crossings of each lane,
 // then their halvings side by side (halve). fixedorder > 0 is the order known at compile time
 // (3, 10); 0 takes it from nn. The results may overwrite the arguments.
@@ -338,20 +378,16 @@ double nthpower(double x, int n) {
 }
 
 // nthpower for many bases side by side: each product rounded to a double, one multiplication
-// after another, as nthpower forms it.
+// after another, as nthpower forms it; the products of powerlanes bases at a time, the
+// vector width changing only how many one instruction forms.
 void nthpowers(const double* x, int n, double* powers, int count) {
-  for (int first = 0; first < count; first += lanes) {
-    const int width = count - first < lanes ? count - first : lanes;
-    double base[lanes], v[lanes];
-    for (int l = 0; l < width; ++l) {
+  const int times = n < 0 ? -n : n;
+  for (int first = 0; first < count; first += powerlanes) {
+    const int width = count - first < powerlanes ? count - first : powerlanes;
+    alignas(64) double base[powerlanes] = {}, v[powerlanes];
+    for (int l = 0; l < width; ++l)
       base[l] = x[first + l];
-      v[l] = 1.0;
-    }
-    const int times = n < 0 ? -n : n;
-    for (int i = 0; i < times; ++i) {
-      for (int l = 0; l < width; ++l)
-        v[l] = v[l] * base[l];
-    }
+    multiplyall(base, times, v);
     for (int l = 0; l < width; ++l)
       powers[first + l] = n == 0 ? 1.0 : n < 0 ? 1.0 / v[l] : v[l];
   }
