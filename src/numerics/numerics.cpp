@@ -295,15 +295,237 @@ void multiplyall(const double* base, int times, double* power) {
   multiplyup<lanepair>(base, times, power);
 }
 
+// ---- The crossings of many lanes at once, for the orders fixed in advance (3 and 10)
+//
+// The same search as crossingsof, lane by lane side by side: a guess from the argument's bit
+// pattern and Halley steps, then walks over neighbouring doubles until the test turns. A lane
+// whose walk does not settle within 64 steps is left to the plain bisection, which gives the
+// same root; every crossing kept is the exact least double of its test, as crossingsof finds it.
+
+// These helpers take and return vectors by value, and GCC warns that an AVX vector passed so
+// without AVX changes the ABI; each is inlined into the one function of its width, so no vector
+// ever crosses a call. (GCC reports it where the instantiations are emitted, at the end of the
+// file, so the warning stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class vector, class mask>
+__attribute__((always_inline)) inline bool anyof(mask m) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  long long any = 0;
+  for (int l = 0; l < width; ++l)
+    any |= m[l];
+  return any != 0;
+}
+
+template <class vector, class mask>
+__attribute__((always_inline)) inline vector stepped(vector m, long long by) {
+  return reinterpret_cast<vector>(reinterpret_cast<mask>(m) + by);
+}
+
+template <class vector, int order>
+__attribute__((always_inline)) inline vector powerofvec(vector m) {
+  vector p = vector{} + 1.0;
+  for (int n = 0; n < order; ++n)
+    p = p * m;
+  return p;
+}
+
+template <class vector, int order>
+__attribute__((always_inline)) inline vector squaredpowervec(vector m) {
+  vector result = vector{} + 1.0;
+  int nn = order;
+  for (;;) {
+    if (nn & 1) result = result * m;
+    nn >>= 1;
+    if (nn == 0) return result;
+    m = m * m;
+  }
+}
+
+// guessroot of the lanes y, the first guess from the bit patterns in start.
+template <class vector, class mask, int order>
+__attribute__((always_inline)) inline vector guessvec(vector y, vector start) {
+  const double below = order - 1.0, above = order + 1.0;
+  vector m = start;
+  for (int step = 0; step < guesssteps; ++step) {
+    const vector power = squaredpowervec<vector, order>(m);
+    m = m * ((below * power + above * y) / (above * power + below * y));
+  }
+  const mask positive = y > 0;
+  return positive ? m : vector{};
+}
+
+// The first guess of guessroot for each of count values of y, from its bit pattern.
+template <int order>
+inline void bitguesses(const double* y, double* start, int count) {
+  constexpr std::int64_t one = 0x3ff0000000000000;
+  for (int l = 0; l < count; ++l) {
+    std::int64_t bits;
+    std::memcpy(&bits, &y[l], sizeof bits);
+    bits = one + (bits - one) / order;
+    std::memcpy(&start[l], &bits, sizeof bits);
+  }
+}
+
+// The three tests of crossings, at the lanes m for the arguments y.
+enum class crossingtest { rises, reaches, passes };
+
+template <class vector, class mask, int order, crossingtest test>
+__attribute__((always_inline)) inline mask holdsvec(vector m, vector y) {
+  const vector p = powerofvec<vector, order>(m);
+  mask holds;
+  if constexpr (test == crossingtest::rises) {
+    holds = p >= y;
+  } else if constexpr (test == crossingtest::reaches) {
+    holds = p - y >= -tolerance;
+  } else {
+    holds = p - y > tolerance;
+  }
+  return holds;
+}
+
+// leastwhere for every lane: m becomes the least double where the test turns true, walking
+// from guess; the lanes where that fails (a guess that is not a finite number >= 0, or a walk of
+// more than 64 steps) are returned, their m anything.
+template <class vector, class mask, int order, crossingtest test>
+__attribute__((always_inline)) inline mask leastwherevec(vector y, vector guess, vector& m) {
+  const vector inf = vector{} + std::numeric_limits<double>::infinity();
+  const mask nonnegative = guess >= 0, finite = guess < inf;
+  mask bad = ~(nonnegative & finite);
+  m = bad ? vector{} : guess;
+  for (int steps = 0;; ++steps) {
+    const mask need = ~holdsvec<vector, mask, order, test>(m, y) & ~bad;
+    if (!anyof<vector, mask>(need)) break;
+    if (steps == 64) {
+      bad |= need;
+      break;
+    }
+    m = need ? stepped<vector, mask>(m, 1) : m;
+  }
+  for (int steps = 0;; ++steps) {
+    const vector below = stepped<vector, mask>(m, -1);
+    const mask positive = m > 0;
+    const mask need = positive & holdsvec<vector, mask, order, test>(below, y) & ~bad;
+    if (!anyof<vector, mask>(need)) break;
+    if (steps == 64) {
+      bad |= need;
+      break;
+    }
+    m = need ? below : m;
+  }
+  return bad;
+}
+
+// The crossings of the lanes 0 .. count - 1 of xu (finite numbers >= 0, except where asplain
+// is already set) into h, and the lanes to bisect plainly into asplain.
+template <class vector, class mask, int order>
+__attribute__((always_inline)) inline void crossingsvec(halvings& h, const double* xu,
+                                                        bool* asplain, int count) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  const int used = (count + width - 1) / width;
+  alignas(64) double values[lanes], start[lanes], lowstart[lanes], highstart[lanes];
+  for (int l = 0; l < used * width; ++l)
+    values[l] = l < count && !asplain[l] ? xu[l] : 1.0;
+  bitguesses<order>(values, start, used * width);
+  bool far = false;
+  for (int l = 0; l < count; ++l)
+    far = far || (!asplain[l] && !(tolerance / values[l] < 1e-6));
+  if (far) {
+    double low[lanes], high[lanes];
+    for (int l = 0; l < used * width; ++l) {
+      low[l] = values[l] - tolerance;
+      high[l] = values[l] + tolerance;
+    }
+    bitguesses<order>(low, lowstart, used * width);
+    bitguesses<order>(high, highstart, used * width);
+  }
+  const double inverse = 1.0 / order;
+  for (int v = 0; v < used; ++v) {
+    vector y, guess0;
+    std::memcpy(&y, values + v * width, sizeof(vector));
+    std::memcpy(&guess0, start + v * width, sizeof(vector));
+    vector rise, first, beyond;
+    mask bad = leastwherevec<vector, mask, order, crossingtest::rises>(
+        y, guessvec<vector, mask, order>(y, guess0), rise);
+    // The tolerance's ends from the crossing at y while they lie close to it (nearroot).
+    const vector d = tolerance / y;
+    const mask near = d < 1e-6;
+    const vector below = -d;
+    vector firstguess = rise * (1 + below * inverse * (1 + (inverse - 1) / 2 * below));
+    vector beyondguess = rise * (1 + d * inverse * (1 + (inverse - 1) / 2 * d));
+    if (far) {
+      vector low, high, lowguess0, highguess0;
+      std::memcpy(&lowguess0, lowstart + v * width, sizeof(vector));
+      std::memcpy(&highguess0, highstart + v * width, sizeof(vector));
+      low = y - tolerance;
+      high = y + tolerance;
+      firstguess = near ? firstguess : guessvec<vector, mask, order>(low, lowguess0);
+      beyondguess = near ? beyondguess : guessvec<vector, mask, order>(high, highguess0);
+    }
+    bad |= leastwherevec<vector, mask, order, crossingtest::reaches>(y, firstguess, first);
+    bad |= leastwherevec<vector, mask, order, crossingtest::passes>(y, beyondguess, beyond);
+    std::memcpy(h.rise + v * width, &rise, sizeof(vector));
+    std::memcpy(h.first + v * width, &first, sizeof(vector));
+    std::memcpy(h.beyond + v * width, &beyond, sizeof(vector));
+    for (int q = 0; q < width; ++q) {
+      const int l = v * width + q;
+      if (l < count && bad[q] != 0) asplain[l] = true;
+    }
+  }
+}
+
+// The crossings, then the halvings, of count lanes at `vector`'s width.
+template <class vector, class mask, int order>
+__attribute__((always_inline)) inline void crossandhalve(halvings& h, const double* xu,
+                                                         bool* asplain, int count) {
+  crossingsvec<vector, mask, order>(h, xu, asplain, count);
+  for (int l = 0; l < count; ++l) {
+    if (asplain[l]) {
+      h.rise[l] = h.first[l] = h.beyond[l] = 0;
+      continue;
+    }
+    h.upper[l] = xu[l] < 1 ? 1.0 : 1.5 * std::sqrt(xu[l]);
+    h.running[l] = -1;
+  }
+  halve<vector, mask>(h, count);
+}
+
+template <int order>
+void crosspairs(halvings& h, const double* xu, bool* asplain, int count) {
+  crossandhalve<lanepair, maskpair, order>(h, xu, asplain, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <int order>
+__attribute__((target("avx2"))) void crossquads(halvings& h, const double* xu, bool* asplain,
+                                                int count) {
+  crossandhalve<lanequad, maskquad, order>(h, xu, asplain, count);
+}
+#endif
+
+// The crossings and halvings of a batch of order 3 or 10 at width lanes an instruction (0: the
+// widest this processor has).
+template <int order>
+void crossandhalveall(halvings& h, const double* xu, bool* asplain, int count, int width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if ((width == 0 || width == 4) && hasquads()) {
+    crossquads<order>(h, xu, asplain, count);
+    return;
+  }
+#endif
+  crosspairs<order>(h, xu, asplain, count);
+}
+
 // The bisection of nthroot for count <= lanes arguments at once: the crossings of each lane,
 // then their halvings side by side (halve). fixedorder > 0 is the order known at compile time
-// (3, 10); 0 takes it from nn. The results may overwrite the arguments.
+// (3, 10), whose crossings are found side by side too; 0 takes it from nn. The results may
+// overwrite the arguments.
 template <int fixedorder>
 void bisect(const double* xx, int nn, double* roots, int count, int width) {
   const int order = fixedorder > 0 ? fixedorder : nn;
   // Lanes past count, and those bisected plainly, start still: their bounds never move.
   halvings h = {};
-  double sign[lanes], plain[lanes];
+  double sign[lanes], magnitude[lanes];
   bool asplain[lanes];
   for (int l = 0; l < count; ++l) {
     double xu = xx[l];
@@ -312,21 +534,28 @@ void bisect(const double* xx, int nn, double* roots, int count, int width) {
       sign[l] = -1.0;
       xu = -xu;
     }
-    crossings at = {};
-    asplain[l] = !std::isfinite(xu) || !crossingsof(xu, order, at);
-    if (asplain[l]) {
-      plain[l] = plainroot(xx[l], order);
-      continue;
-    }
-    h.upper[l] = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-    h.rise[l] = at.rise;
-    h.first[l] = at.first;
-    h.beyond[l] = at.beyond;
-    h.running[l] = -1;
+    magnitude[l] = xu;
+    asplain[l] = !std::isfinite(xu);
   }
-  halveall(h, count, width);
+  if constexpr (fixedorder > 0) {
+    crossandhalveall<fixedorder>(h, magnitude, asplain, count, width);
+  } else {
+    for (int l = 0; l < count; ++l) {
+      crossings at = {};
+      if (asplain[l] || !crossingsof(magnitude[l], order, at)) {
+        asplain[l] = true;
+        continue;
+      }
+      h.upper[l] = magnitude[l] < 1 ? 1.0 : 1.5 * std::sqrt(magnitude[l]);
+      h.rise[l] = at.rise;
+      h.first[l] = at.first;
+      h.beyond[l] = at.beyond;
+      h.running[l] = -1;
+    }
+    halveall(h, count, width);
+  }
   for (int l = 0; l < count; ++l)
-    roots[l] = asplain[l] ? plain[l] : sign[l] * h.midpnt[l];
+    roots[l] = asplain[l] ? plainroot(xx[l], order) : sign[l] * h.midpnt[l];
 }
 
 // The candidates of the beta scan: b advances from 0 by repeated addition of the step
