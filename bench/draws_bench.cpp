@@ -149,10 +149,11 @@ int main(int argc, char** argv) {
   const double computecost = median(compute) / static_cast<double>(rowtable.stars.size());
   const double drawcost = 1 / singlerate;
   std::printf("draws of catalogue-like stars, %lld draws a star, %u usable cores\n", draws, cores);
-  std::printf("  one thread     %8.0f draws/s  (%ld stars, %.2f us a draw)\n", singlerate,
-              static_cast<long>(one.stars.size()), 1e6 * drawcost);
-  std::printf("  %2u threads     %8.0f draws/s  (%ld stars), %.1fx one thread\n", cores, allrate,
-              static_cast<long>(many.stars.size()), allrate / singlerate);
+  std::printf("  one thread     %8.0f draws/s  (%ld stars, %.2f us a draw; goal: at least 50000)\n",
+              singlerate, static_cast<long>(one.stars.size()), 1e6 * drawcost);
+  std::printf(
+      "  %2u threads     %8.0f draws/s  (%ld stars), %.1fx one thread (goal: at least 10x)\n",
+      cores, allrate, static_cast<long>(many.stars.size()), allrate / singlerate);
   std::printf("a table row with its models.csv row, one thread: %.2f us (%zu rows)\n",
               1e6 * rowcost, rowtable.records.size());
   std::printf("computestar alone, one thread: %.2f us a star\n", 1e6 * computecost);
