@@ -512,6 +512,8 @@ void crossandhalveall(halvings& h, const double* xu, bool* asplain, int count, i
     crossquads<order>(h, xu, asplain, count);
     return;
   }
+#else
+  (void)width;  // two lanes an instruction is the only width here
 #endif
   crosspairs<order>(h, xu, asplain, count);
 }
