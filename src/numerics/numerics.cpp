@@ -302,14 +302,14 @@ void multiplyall(const double* base, int times, double* power) {
 // whose walk does not settle within 64 steps is left to the plain bisection, which gives the
 // same root; every crossing kept is the exact least double of its test, as crossingsof finds it.
 
-// These helpers take and return vectors by value, and GCC warns that an AVX vector passed so
+// These helpers return vectors by value, and GCC warns that an AVX vector returned so
 // without AVX changes the ABI; each is inlined into the one function of its width, so no vector
 // ever crosses a call. (GCC reports it where the instantiations are emitted, at the end of the
 // file, so the warning stays off to the end.)
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class vector, class mask>
-__attribute__((always_inline)) inline bool anyof(mask m) {
+__attribute__((always_inline)) inline bool anyof(const mask& m) {
   constexpr int width = sizeof(vector) / sizeof(double);
   long long any = 0;
   for (int l = 0; l < width; ++l)
@@ -318,12 +318,12 @@ __attribute__((always_inline)) inline bool anyof(mask m) {
 }
 
 template <class vector, class mask>
-__attribute__((always_inline)) inline vector stepped(vector m, long long by) {
+__attribute__((always_inline)) inline vector stepped(const vector& m, long long by) {
   return reinterpret_cast<vector>(reinterpret_cast<mask>(m) + by);
 }
 
 template <class vector, int order>
-__attribute__((always_inline)) inline vector powerofvec(vector m) {
+__attribute__((always_inline)) inline vector powerofvec(const vector& m) {
   vector p = vector{} + 1.0;
   for (int n = 0; n < order; ++n)
     p = p * m;
@@ -331,7 +331,8 @@ __attribute__((always_inline)) inline vector powerofvec(vector m) {
 }
 
 template <class vector, int order>
-__attribute__((always_inline)) inline vector squaredpowervec(vector m) {
+__attribute__((always_inline)) inline vector squaredpowervec(const vector& base) {
+  vector m = base;
   vector result = vector{} + 1.0;
   int nn = order;
   for (;;) {
@@ -344,7 +345,7 @@ __attribute__((always_inline)) inline vector squaredpowervec(vector m) {
 
 // guessroot of the lanes y, the first guess from the bit patterns in start.
 template <class vector, class mask, int order>
-__attribute__((always_inline)) inline vector guessvec(vector y, vector start) {
+__attribute__((always_inline)) inline vector guessvec(const vector& y, const vector& start) {
   const double below = order - 1.0, above = order + 1.0;
   vector m = start;
   for (int step = 0; step < guesssteps; ++step) {
@@ -371,7 +372,7 @@ inline void bitguesses(const double* y, double* start, int count) {
 enum class crossingtest { rises, reaches, passes };
 
 template <class vector, class mask, int order, crossingtest test>
-__attribute__((always_inline)) inline mask holdsvec(vector m, vector y) {
+__attribute__((always_inline)) inline mask holdsvec(const vector& m, const vector& y) {
   const vector p = powerofvec<vector, order>(m);
   mask holds;
   if constexpr (test == crossingtest::rises) {
@@ -388,7 +389,8 @@ __attribute__((always_inline)) inline mask holdsvec(vector m, vector y) {
 // from guess; the lanes where that fails (a guess that is not a finite number >= 0, or a walk of
 // more than 64 steps) are returned, their m anything.
 template <class vector, class mask, int order, crossingtest test>
-__attribute__((always_inline)) inline mask leastwherevec(vector y, vector guess, vector& m) {
+__attribute__((always_inline)) inline mask leastwherevec(const vector& y, const vector& guess,
+                                                         vector& m) {
   const vector inf = vector{} + std::numeric_limits<double>::infinity();
   const mask nonnegative = guess >= 0, finite = guess < inf;
   mask bad = ~(nonnegative & finite);
