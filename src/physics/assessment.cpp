@@ -233,6 +233,30 @@ relativistictest relativistictestof(double lgro) {
   return test;
 }
 
+// The same test without the walk to the least relativistic density, for a few densities: E =
+// crexp(lgro ln 10) lies within 1e-13 of 10**lgro, so a density at most E/2 has crlog10 (which
+// rounds correctly) below lgro, and one at least 2E above it; crlog10 decides between.
+struct relativisticbracket {
+  bool bracketed;
+  double half, twice;
+  double lgro;
+  bool holds(double ro) const {
+    if (bracketed && ro <= half) return false;
+    if (bracketed && ro >= twice) return true;
+    return crlog10(ro) > lgro;
+  }
+};
+
+relativisticbracket relativisticbracketof(double lgro) {
+  relativisticbracket test = {false, 0, 0, lgro};
+  if (!(lgro >= -300 && lgro <= 300)) return test;
+  const double limit = crexp(lgro * 2.302585092994046);
+  test.bracketed = true;
+  test.half = limit / 2;
+  test.twice = limit * 2;
+  return test;
+}
+
 // The log of the relativistic density limit of matter of hydrogen fraction x.
 double relativisticlgro(double x) {
   return crlog10((x + 1) / 2) + 5.964;
@@ -331,12 +355,12 @@ void assessmodel(model& m) {
   assessnova(m);
 }
 
-// A table row is relativistic by the same test as degeneracycodes' (a density above 0.003 and
-// the limit), of its density alone.
+// A table row is relativistic by the test of degeneracycodes (a density above 0.003 and the
+// limit), of its density alone; with few rows to test, the limit is bracketed, not walked to.
 void assessheadline(model& m) {
   assesslifetimes(m);
   const int rows = tablerows(m.in.starform);
-  const relativistictest relativistic = relativistictestof(relativisticlgro(m.chem.x));
+  const relativisticbracket relativistic = relativisticbracketof(relativisticlgro(m.chem.x));
   m.diag.degenrelativistic = false;
   for (int row = 0; row < rows && !m.diag.degenrelativistic; ++row) {
     const double ro = tabledensityat(m.in.starform, m.central.densitycentral, row);
