@@ -224,8 +224,10 @@ struct drawsummary {
 };
 
 // What one thread keeps to draw star after star: the scratch star, a run, and the buffers of
-// N values per quantity (reused; memory stays that of one star's draws).
-struct drawworkspace {
+// N values per quantity (reused; memory stays that of one star's draws). Each on cache lines of
+// its own: a thread writes its scratch star at every draw, and the workspaces of a pool's
+// threads lie side by side.
+struct alignas(64) drawworkspace {
   starfields fields;
   std::unique_ptr<run> r = std::make_unique<run>();
   std::vector<double> values;  // drawquantitycount x N, quantity by quantity
