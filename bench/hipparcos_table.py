@@ -70,7 +70,7 @@ def main():
     with open(ROOT / "tests" / "spectral" / "catalogue-types.tsv", encoding="utf-8") as f:
         next(f)
         for line in f:
-            kind, _, sptype = line.rstrip("\n").partition("\t")
+            _, _, sptype = line.rstrip("\n").partition("\t")
             if sptype:
                 types.append(sptype)
     with open(args.out, "w", encoding="utf-8") as out:
