@@ -6,6 +6,8 @@
 //
 // Usage: quelmar_draws_bench [STARS [DRAWS]] (200 stars of 1,000 draws on one thread, ten times
 // the stars on every core).
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,13 +74,22 @@ table maketable(long count) {
   return t;
 }
 
-// Seconds to draw every star of stars n times on threads workers; the draws modelled in drawn.
+// CPU seconds of every thread of the process so far.
+double cpuseconds() {
+  struct timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds to draw every star of stars n times on threads workers; the draws modelled in drawn,
+// the CPU seconds of all threads in cpu.
 double drawtime(const std::vector<drawinput>& stars, long long n, unsigned threads,
-                long long& drawn) {
+                long long& drawn, double& cpu) {
   drawsettings s;
   s.draws = n;
   std::size_t given = 0;
   drawn = 0;
+  const double cpustart = cpuseconds();
   const double start = monotonicseconds();
   drawstars(
       [&](drawinput& in) {
@@ -91,7 +102,9 @@ double drawtime(const std::vector<drawinput>& stars, long long n, unsigned threa
         drawn += d.summary.draws;
         return true;
       });
-  return monotonicseconds() - start;
+  const double seconds = monotonicseconds() - start;
+  cpu = cpuseconds() - cpustart;
+  return seconds;
 }
 
 // Seconds to model every record as a table row with its models.csv row, on one thread.
@@ -135,11 +148,14 @@ int main(int argc, char** argv) {
   const table one = maketable(stars);
   const table many = maketable(stars * 10);
   const table rowtable = maketable(20000);
-  std::vector<double> single, all, row, compute;
+  std::vector<double> single, all, row, compute, singlecpu, allcpu;
   long long drawnone = 0, drawnall = 0;
   for (int round = 0; round < 3; ++round) {
-    single.push_back(drawtime(one.stars, draws, 1, drawnone));
-    all.push_back(drawtime(many.stars, draws, cores, drawnall));
+    double cpu = 0;
+    single.push_back(drawtime(one.stars, draws, 1, drawnone, cpu));
+    singlecpu.push_back(cpu);
+    all.push_back(drawtime(many.stars, draws, cores, drawnall, cpu));
+    allcpu.push_back(cpu);
     row.push_back(rowtime(rowtable));
     compute.push_back(computetime(rowtable));
   }
@@ -149,10 +165,16 @@ int main(int argc, char** argv) {
   const double computecost = median(compute) / static_cast<double>(rowtable.stars.size());
   const double drawcost = 1 / singlerate;
   std::printf("draws of catalogue-like stars, %lld draws a star, %u usable cores\n", draws, cores);
-  std::printf("  one thread     %8.0f draws/s  (%ld stars, %.2f us a draw)\n", singlerate,
-              static_cast<long>(one.stars.size()), 1e6 * drawcost);
-  std::printf("  %2u threads     %8.0f draws/s  (%ld stars), %.1fx one thread\n", cores, allrate,
-              static_cast<long>(many.stars.size()), allrate / singlerate);
+  std::printf("  one thread     %8.0f draws/s  (%ld stars, %.2f us a draw; goal: at least 50000)\n",
+              singlerate, static_cast<long>(one.stars.size()), 1e6 * drawcost);
+  std::printf(
+      "  %2u threads     %8.0f draws/s  (%ld stars), %.1fx one thread (goal: at least 10x)\n",
+      cores, allrate, static_cast<long>(many.stars.size()), allrate / singlerate);
+  // Where the threads add no work of their own, a draw costs the same CPU time on every
+  // thread count, and the speed-up falls short of the threads only for want of free cores.
+  std::printf("  CPU time a draw: %.2f us on one thread, %.2f us on %u threads\n",
+              1e6 * median(singlecpu) / static_cast<double>(drawnone),
+              1e6 * median(allcpu) / static_cast<double>(drawnall), cores);
   std::printf("a table row with its models.csv row, one thread: %.2f us (%zu rows)\n",
               1e6 * rowcost, rowtable.records.size());
   std::printf("computestar alone, one thread: %.2f us a star\n", 1e6 * computecost);

@@ -184,7 +184,7 @@ drawreason modeldraw(const preparedstar& p, std::uint64_t i, starfields& fields,
     d.sp.surftemp = t.kelvin;
     d.surfacetemp = t.kelvin;
   }
-  computestar(r, reading.in);
+  computestarheadline(r, reading.in);
   return drawreason::modelled;
 }
 

@@ -184,7 +184,8 @@ drawnvalues drawvalues(const preparedstar& p, std::uint64_t i);
 // Models draw i of p into r, as computestar models the star alone, from the description that
 // describestar makes of the star with the drawn values (and the drawn type's temperature from
 // surfacetemperatureof); fields is the caller's scratch copy of the star. Returns why the draw
-// is not modelled, or drawreason::modelled (then r holds the draw's run, its star model 0).
+// is not modelled, or drawreason::modelled (then r holds the draw's run, its star model 0, with
+// the headline results that the summary's quantities and flags read: computestarheadline).
 drawreason modeldraw(const preparedstar& p, std::uint64_t i, starfields& fields, run& r);
 
 // ---- What the summary holds --------------------------------------------------------------------
@@ -238,8 +239,10 @@ struct drawsummary {
 };
 
 // What one thread keeps to draw star after star: the scratch star, a run, and the buffers of
-// N values per quantity (reused; memory stays that of one star's draws).
-struct drawworkspace {
+// N values per quantity (reused; memory stays that of one star's draws). Each on cache lines of
+// its own: a thread writes its scratch star at every draw, and the workspaces of a pool's
+// threads lie side by side.
+struct alignas(64) drawworkspace {
   starfields fields;
   std::unique_ptr<run> r = std::make_unique<run>();
   std::vector<double> values;  // drawquantitycount x N, quantity by quantity

@@ -135,7 +135,7 @@ double opacity(double ro, double t, const composition& chem) {
 // rates and the shell volumes are formed once, and the six sums (seven with the unscreened Chiu
 // rate) run over them in the integrations' own order of additions.
 void nuclearluminosity(const composition& chem, int starform, double rhoc, double tc, double rstar,
-                       fusionluminosities& lum, luminosityprofile& profile) {
+                       fusionluminosities& lum, luminosityprofile* profile) {
   double pointro[maxpoints], pointt[maxpoints], radius[maxpoints];
   const stepvalues central = stepat(starform, rhoc, tc, rstar, 0);
   pointro[0] = central.ro, pointt[0] = central.t;
@@ -162,9 +162,9 @@ void nuclearluminosity(const composition& chem, int starform, double rhoc, doubl
   double unscreentot = centralsphere(p0.chiu, p1.chiu, ro0, ro1st, rcentral);
   double tluminosity = centralsphere(p0.chiuscreened, p1.chiuscreened, ro0, ro1st, rcentral);
   double clayton = centralsphere(p0.clayton, p1.clayton, ro0, ro1st, rcentral);
-  if (rows > 0) {
-    profile.chiulum[0] = tluminosity / lsun;
-    partition(chem, profile, 0, ro0, ro1st, pointt[0], pointt[1], rcentral,
+  if (rows > 0 && profile != nullptr) {
+    profile->chiulum[0] = tluminosity / lsun;
+    partition(chem, *profile, 0, ro0, ro1st, pointt[0], pointt[1], rcentral,
               nandiv(nansub(pointt[1], pointt[0]), rcentral));
   }
 
@@ -180,10 +180,11 @@ void nuclearluminosity(const composition& chem, int starform, double rhoc, doubl
     unscreentot = addshell(unscreentot, inner.chiu, outer.chiu, roi, roo, dv);
     tluminosity = addshell(tluminosity, inner.chiuscreened, outer.chiuscreened, roi, roo, dv);
     clayton = addshell(clayton, inner.clayton, outer.clayton, roi, roo, dv);
-    profile.chiulum[i] = tluminosity / lsun;
+    if (profile == nullptr) continue;
+    profile->chiulum[i] = tluminosity / lsun;
     // The gradient is taken over the mid-radius, not over the shell's thickness.
     const double rmid = nanadd(radius[i], radius[i + 1]) / 2;
-    partition(chem, profile, i, roi, roo, pointt[i], pointt[i + 1], rmid,
+    partition(chem, *profile, i, roi, roo, pointt[i], pointt[i + 1], rmid,
               nandiv(nansub(pointt[i + 1], pointt[i]), rmid));
   }
   lum.phillips = phillips / lsun;
@@ -193,6 +194,11 @@ void nuclearluminosity(const composition& chem, int starform, double rhoc, doubl
   lum.chiu = tluminosity / lsun;
   lum.unchiu = unscreentot / lsun;
   lum.clayton = clayton / lsun;
+}
+
+void nuclearluminosity(const composition& chem, int starform, double rhoc, double tc, double rstar,
+                       fusionluminosities& lum, luminosityprofile& profile) {
+  nuclearluminosity(chem, starform, rhoc, tc, rstar, lum, &profile);
 }
 
 }  // namespace quelmar

@@ -35,4 +35,10 @@ double opacity(double ro, double t, const composition& c);
 void nuclearluminosity(const composition& c, int starform, double rhoc, double tc, double rstar,
                        fusionluminosities& lum, luminosityprofile& profile);
 
+// The same luminosities, and the profile too unless profile is nullptr (the luminosities are the
+// same bits either way; the profile's partition is most of what an integration does besides
+// the rates).
+void nuclearluminosity(const composition& c, int starform, double rhoc, double tc, double rstar,
+                       fusionluminosities& lum, luminosityprofile* profile);
+
 }  // namespace quelmar

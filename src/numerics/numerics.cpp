@@ -11,7 +11,10 @@ namespace {
 
 // Arguments that one batch bisects side by side: their halvings are independent, so the
 // processor overlaps them instead of waiting for one chain at a time.
-constexpr int lanes = 16;
+constexpr int lanes = 32;
+
+// Bases whose powers one batch of nthpowers forms side by side.
+constexpr int powerlanes = 32;
 
 // The bisection stops at the first midpoint whose power lies within this of the argument.
 constexpr double tolerance = 1e-08;
@@ -157,73 +160,406 @@ bool crossingsof(double xu, int nn, crossings& c) {
                     c.beyond);
 }
 
-// Two lanes of doubles and their masks (all bits set where a comparison holds): one
-// instruction works on both, with the rounding of the same operation on one double.
-typedef double lanepair __attribute__((vector_size(16)));
-typedef long long maskpair __attribute__((vector_size(16)));
-constexpr int pairs = lanes / 2;
+// The halvings of up to `lanes` bisections side by side, each lane from its bounds and its three
+// crossings (lanes that are still start with running 0 and bounds 0, which never move). Every
+// lane takes exactly the steps it would take alone and keeps the midpoint it stops at. The
+// bounds move through masks rather than branches, since the direction of a step is a coin toss
+// and a mispredicted branch would discard the other lanes' work in flight.
+struct halvings {
+  alignas(64) double lower[lanes], upper[lanes], midpnt[lanes];
+  alignas(64) double rise[lanes], first[lanes], beyond[lanes];
+  alignas(64) long long running[lanes];  // all bits set while the lane runs
+};
 
-inline lanepair choose(maskpair where, lanepair yes, lanepair no) {
-  return reinterpret_cast<lanepair>((where & reinterpret_cast<maskpair>(yes)) |
-                                    (~where & reinterpret_cast<maskpair>(no)));
+// The halvings with lanes of W doubles (a vector type of GCC's, and its mask type): one
+// instruction works on W lanes, with the rounding of the same operation on one double, so the
+// width changes how fast the steps go and never what they give.
+template <class vector, class mask>
+__attribute__((always_inline)) inline void halve(halvings& h, int count) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  constexpr int most = lanes / width;
+  vector lower[most], upper[most], midpnt[most], rise[most], first[most], beyond[most];
+  mask running[most];
+  const int used = (count + width - 1) / width;
+  for (int v = 0; v < used; ++v) {
+    std::memcpy(&lower[v], h.lower + v * width, sizeof(vector));
+    std::memcpy(&upper[v], h.upper + v * width, sizeof(vector));
+    std::memcpy(&midpnt[v], h.midpnt + v * width, sizeof(vector));
+    std::memcpy(&rise[v], h.rise + v * width, sizeof(vector));
+    std::memcpy(&first[v], h.first + v * width, sizeof(vector));
+    std::memcpy(&beyond[v], h.beyond + v * width, sizeof(vector));
+    std::memcpy(&running[v], h.running + v * width, sizeof(mask));
+  }
+  const vector two = vector{} + 2.0;
+  for (int i = 0; i < 200; ++i) {
+    mask anyrunning = mask{};
+    for (int v = 0; v < used; ++v) {
+      const vector m = (upper[v] - lower[v]) / two + lower[v];
+      const mask stops = (m >= first[v]) & (m < beyond[v]);
+      const mask rises = m < rise[v];
+      // A step that moves neither bound is repeated by every later step: below the rise it
+      // would move the lower bound onto m, else the upper.
+      const mask moves = m != (rises ? lower[v] : upper[v]);
+      midpnt[v] = running[v] ? m : midpnt[v];
+      running[v] = running[v] & ~stops & moves;
+      lower[v] = rises ? m : lower[v];
+      upper[v] = rises ? upper[v] : m;
+      anyrunning |= running[v];
+    }
+    bool any = false;
+    for (int l = 0; l < width; ++l)
+      any = any || anyrunning[l] != 0;
+    if (!any) break;
+  }
+  for (int v = 0; v < used; ++v)
+    std::memcpy(h.midpnt + v * width, &midpnt[v], sizeof(vector));
 }
 
-// The bisection of nthroot for count <= lanes arguments at once; every lane takes exactly the
-// steps it would take alone and stops at its own midpoint. The bounds move through masks
-// rather than branches, since the direction of a step is a coin toss and a mispredicted branch
-// would discard the other lanes' work in flight. fixedorder > 0 is the order known at compile
-// time (3, 10); 0 takes it from nn. The results may overwrite the arguments.
+typedef double lanepair __attribute__((vector_size(16)));
+typedef long long maskpair __attribute__((vector_size(16)));
+
+// Two lanes an instruction: SSE2, which every x86-64 processor has, or what the compiler makes
+// of the vectors elsewhere (WebAssembly).
+void halvepairs(halvings& h, int count) {
+  halve<lanepair, maskpair>(h, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+typedef double lanequad __attribute__((vector_size(32)));
+typedef long long maskquad __attribute__((vector_size(32)));
+
+// Four lanes an instruction with AVX2, on the processors that have it. AVX2 brings no fused
+// multiply-add (and -ffp-contract=off forbids forming one): every operation is the same
+// IEEE operation as in halvepairs.
+__attribute__((target("avx2"))) void halvequads(halvings& h, int count) {
+  halve<lanequad, maskquad>(h, count);
+}
+
+bool hasquads() {
+  return __builtin_cpu_supports("avx2");
+}
+#else
+void halvequads(halvings& h, int count) {
+  halvepairs(h, count);
+}
+
+bool hasquads() {
+  return false;
+}
+#endif
+
+// The halvings at width lanes an instruction (0: the widest this processor has).
+void halveall(halvings& h, int count, int width) {
+  if (width == 0) width = hasquads() ? 4 : 2;
+  if (width == 4 && hasquads()) {
+    halvequads(h, count);
+  } else {
+    halvepairs(h, count);
+  }
+}
+
+// The repeated products of nthpowers: power[l] = 1 times base[l], times times over, for
+// powerlanes lanes. Their chains are long and each product waits for the one before, so a
+// batch runs enough of them side by side to keep the multiplier busy.
+template <class vector>
+__attribute__((always_inline)) inline void multiplyup(const double* base, int times,
+                                                      double* power) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  constexpr int most = powerlanes / width;
+  vector b[most], v[most];
+  for (int k = 0; k < most; ++k) {
+    std::memcpy(&b[k], base + k * width, sizeof(vector));
+    v[k] = vector{} + 1.0;
+  }
+  for (int i = 0; i < times; ++i) {
+    for (int k = 0; k < most; ++k)
+      v[k] = v[k] * b[k];
+  }
+  for (int k = 0; k < most; ++k)
+    std::memcpy(power + k * width, &v[k], sizeof(vector));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void multiplyquads(const double* base, int times, double* power) {
+  multiplyup<lanequad>(base, times, power);
+}
+#endif
+
+void multiplyall(const double* base, int times, double* power) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (hasquads()) {
+    multiplyquads(base, times, power);
+    return;
+  }
+#endif
+  multiplyup<lanepair>(base, times, power);
+}
+
+// ---- The crossings of many lanes at once, for the orders fixed in advance (3 and 10)
+//
+// The same search as crossingsof, lane by lane side by side: a guess from the argument's bit
+// pattern and Halley steps, then walks over neighbouring doubles until the test turns. A lane
+// whose walk does not settle within 64 steps is left to the plain bisection, which gives the
+// same root; every crossing kept is the exact least double of its test, as crossingsof finds it.
+
+// These helpers return vectors by value, and GCC warns that an AVX vector returned so
+// without AVX changes the ABI; each is inlined into the one function of its width, so no vector
+// ever crosses a call. (GCC reports it where the instantiations are emitted, at the end of the
+// file, so the warning stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class vector, class mask>
+__attribute__((always_inline)) inline bool anyof(const mask& m) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  long long any = 0;
+  for (int l = 0; l < width; ++l)
+    any |= m[l];
+  return any != 0;
+}
+
+template <class vector, class mask>
+__attribute__((always_inline)) inline vector stepped(const vector& m, long long by) {
+  return reinterpret_cast<vector>(reinterpret_cast<mask>(m) + by);
+}
+
+template <class vector, int order>
+__attribute__((always_inline)) inline vector powerofvec(const vector& m) {
+  vector p = vector{} + 1.0;
+  for (int n = 0; n < order; ++n)
+    p = p * m;
+  return p;
+}
+
+template <class vector, int order>
+__attribute__((always_inline)) inline vector squaredpowervec(const vector& base) {
+  vector m = base;
+  vector result = vector{} + 1.0;
+  int nn = order;
+  for (;;) {
+    if (nn & 1) result = result * m;
+    nn >>= 1;
+    if (nn == 0) return result;
+    m = m * m;
+  }
+}
+
+// guessroot of the lanes y, the first guess from the bit patterns in start.
+template <class vector, class mask, int order>
+__attribute__((always_inline)) inline vector guessvec(const vector& y, const vector& start) {
+  const double below = order - 1.0, above = order + 1.0;
+  vector m = start;
+  for (int step = 0; step < guesssteps; ++step) {
+    const vector power = squaredpowervec<vector, order>(m);
+    m = m * ((below * power + above * y) / (above * power + below * y));
+  }
+  const mask positive = y > 0;
+  return positive ? m : vector{};
+}
+
+// The first guess of guessroot for each of count values of y, from its bit pattern.
+template <int order>
+inline void bitguesses(const double* y, double* start, int count) {
+  constexpr std::int64_t one = 0x3ff0000000000000;
+  for (int l = 0; l < count; ++l) {
+    std::int64_t bits;
+    std::memcpy(&bits, &y[l], sizeof bits);
+    bits = one + (bits - one) / order;
+    std::memcpy(&start[l], &bits, sizeof bits);
+  }
+}
+
+// The three tests of crossings, at the lanes m for the arguments y.
+enum class crossingtest { rises, reaches, passes };
+
+template <class vector, class mask, int order, crossingtest test>
+__attribute__((always_inline)) inline mask holdsvec(const vector& m, const vector& y) {
+  const vector p = powerofvec<vector, order>(m);
+  mask holds;
+  if constexpr (test == crossingtest::rises) {
+    holds = p >= y;
+  } else if constexpr (test == crossingtest::reaches) {
+    holds = p - y >= -tolerance;
+  } else {
+    holds = p - y > tolerance;
+  }
+  return holds;
+}
+
+// leastwhere for every lane: m becomes the least double where the test turns true, walking
+// from guess; the lanes where that fails (a guess that is not a finite number >= 0, or a walk of
+// more than 64 steps) are returned, their m anything.
+template <class vector, class mask, int order, crossingtest test>
+__attribute__((always_inline)) inline mask leastwherevec(const vector& y, const vector& guess,
+                                                         vector& m) {
+  const vector inf = vector{} + std::numeric_limits<double>::infinity();
+  const mask nonnegative = guess >= 0, finite = guess < inf;
+  mask bad = ~(nonnegative & finite);
+  m = bad ? vector{} : guess;
+  for (int steps = 0;; ++steps) {
+    const mask need = ~holdsvec<vector, mask, order, test>(m, y) & ~bad;
+    if (!anyof<vector, mask>(need)) break;
+    if (steps == 64) {
+      bad |= need;
+      break;
+    }
+    m = need ? stepped<vector, mask>(m, 1) : m;
+  }
+  for (int steps = 0;; ++steps) {
+    const vector below = stepped<vector, mask>(m, -1);
+    const mask positive = m > 0;
+    const mask need = positive & holdsvec<vector, mask, order, test>(below, y) & ~bad;
+    if (!anyof<vector, mask>(need)) break;
+    if (steps == 64) {
+      bad |= need;
+      break;
+    }
+    m = need ? below : m;
+  }
+  return bad;
+}
+
+// The crossings of the lanes 0 .. count - 1 of xu (finite numbers >= 0, except where asplain
+// is already set) into h, and the lanes to bisect plainly into asplain.
+template <class vector, class mask, int order>
+__attribute__((always_inline)) inline void crossingsvec(halvings& h, const double* xu,
+                                                        bool* asplain, int count) {
+  constexpr int width = sizeof(vector) / sizeof(double);
+  const int used = (count + width - 1) / width;
+  alignas(64) double values[lanes], start[lanes], lowstart[lanes], highstart[lanes];
+  for (int l = 0; l < used * width; ++l)
+    values[l] = l < count && !asplain[l] ? xu[l] : 1.0;
+  bitguesses<order>(values, start, used * width);
+  bool far = false;
+  for (int l = 0; l < count; ++l)
+    far = far || (!asplain[l] && !(tolerance / values[l] < 1e-6));
+  if (far) {
+    double low[lanes], high[lanes];
+    for (int l = 0; l < used * width; ++l) {
+      low[l] = values[l] - tolerance;
+      high[l] = values[l] + tolerance;
+    }
+    bitguesses<order>(low, lowstart, used * width);
+    bitguesses<order>(high, highstart, used * width);
+  }
+  const double inverse = 1.0 / order;
+  for (int v = 0; v < used; ++v) {
+    vector y, guess0;
+    std::memcpy(&y, values + v * width, sizeof(vector));
+    std::memcpy(&guess0, start + v * width, sizeof(vector));
+    vector rise, first, beyond;
+    mask bad = leastwherevec<vector, mask, order, crossingtest::rises>(
+        y, guessvec<vector, mask, order>(y, guess0), rise);
+    // The tolerance's ends from the crossing at y while they lie close to it (nearroot).
+    const vector d = tolerance / y;
+    const mask near = d < 1e-6;
+    const vector below = -d;
+    vector firstguess = rise * (1 + below * inverse * (1 + (inverse - 1) / 2 * below));
+    vector beyondguess = rise * (1 + d * inverse * (1 + (inverse - 1) / 2 * d));
+    if (far) {
+      vector low, high, lowguess0, highguess0;
+      std::memcpy(&lowguess0, lowstart + v * width, sizeof(vector));
+      std::memcpy(&highguess0, highstart + v * width, sizeof(vector));
+      low = y - tolerance;
+      high = y + tolerance;
+      firstguess = near ? firstguess : guessvec<vector, mask, order>(low, lowguess0);
+      beyondguess = near ? beyondguess : guessvec<vector, mask, order>(high, highguess0);
+    }
+    bad |= leastwherevec<vector, mask, order, crossingtest::reaches>(y, firstguess, first);
+    bad |= leastwherevec<vector, mask, order, crossingtest::passes>(y, beyondguess, beyond);
+    std::memcpy(h.rise + v * width, &rise, sizeof(vector));
+    std::memcpy(h.first + v * width, &first, sizeof(vector));
+    std::memcpy(h.beyond + v * width, &beyond, sizeof(vector));
+    for (int q = 0; q < width; ++q) {
+      const int l = v * width + q;
+      if (l < count && bad[q] != 0) asplain[l] = true;
+    }
+  }
+}
+
+// The crossings, then the halvings, of count lanes at `vector`'s width.
+template <class vector, class mask, int order>
+__attribute__((always_inline)) inline void crossandhalve(halvings& h, const double* xu,
+                                                         bool* asplain, int count) {
+  crossingsvec<vector, mask, order>(h, xu, asplain, count);
+  for (int l = 0; l < count; ++l) {
+    if (asplain[l]) {
+      h.rise[l] = h.first[l] = h.beyond[l] = 0;
+      continue;
+    }
+    h.upper[l] = xu[l] < 1 ? 1.0 : 1.5 * std::sqrt(xu[l]);
+    h.running[l] = -1;
+  }
+  halve<vector, mask>(h, count);
+}
+
+template <int order>
+void crosspairs(halvings& h, const double* xu, bool* asplain, int count) {
+  crossandhalve<lanepair, maskpair, order>(h, xu, asplain, count);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <int order>
+__attribute__((target("avx2"))) void crossquads(halvings& h, const double* xu, bool* asplain,
+                                                int count) {
+  crossandhalve<lanequad, maskquad, order>(h, xu, asplain, count);
+}
+#endif
+
+// The crossings and halvings of a batch of order 3 or 10 at width lanes an instruction (0: the
+// widest this processor has).
+template <int order>
+void crossandhalveall(halvings& h, const double* xu, bool* asplain, int count, int width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if ((width == 0 || width == 4) && hasquads()) {
+    crossquads<order>(h, xu, asplain, count);
+    return;
+  }
+#else
+  (void)width;  // two lanes an instruction is the only width here
+#endif
+  crosspairs<order>(h, xu, asplain, count);
+}
+
+// The bisection of nthroot for count <= lanes arguments at once: the crossings of each lane,
+// then their halvings side by side (halve). fixedorder > 0 is the order known at compile time
+// (3, 10), whose crossings are found side by side too; 0 takes it from nn. The results may
+// overwrite the arguments.
 template <int fixedorder>
-void bisect(const double* xx, int nn, double* roots, int count) {
+void bisect(const double* xx, int nn, double* roots, int count, int width) {
   const int order = fixedorder > 0 ? fixedorder : nn;
   // Lanes past count, and those bisected plainly, start still: their bounds never move.
-  lanepair lower[pairs] = {}, upper[pairs] = {}, midpnt[pairs] = {};
-  lanepair rise[pairs] = {}, first[pairs] = {}, beyond[pairs] = {};
-  maskpair running[pairs] = {};
-  double sign[lanes], plain[lanes];
+  halvings h = {};
+  double sign[lanes], magnitude[lanes];
   bool asplain[lanes];
   for (int l = 0; l < count; ++l) {
-    const int p = l / 2, q = l % 2;
     double xu = xx[l];
     sign[l] = 1.0;
     if (xu < 0) {
       sign[l] = -1.0;
       xu = -xu;
     }
-    crossings at = {};
-    asplain[l] = !std::isfinite(xu) || !crossingsof(xu, order, at);
-    if (asplain[l]) {
-      plain[l] = plainroot(xx[l], order);
-      continue;
-    }
-    upper[p][q] = xu < 1 ? 1.0 : 1.5 * std::sqrt(xu);
-    rise[p][q] = at.rise;
-    first[p][q] = at.first;
-    beyond[p][q] = at.beyond;
-    running[p][q] = -1;
+    magnitude[l] = xu;
+    asplain[l] = !std::isfinite(xu);
   }
-  const lanepair two = {2.0, 2.0};
-  const int used = (count + 1) / 2;
-  for (int i = 0; i < 200; ++i) {
-    maskpair anyrunning = {0, 0};
-    for (int p = 0; p < used; ++p) {
-      const lanepair m = (upper[p] - lower[p]) / two + lower[p];
-      const maskpair stops = (m >= first[p]) & (m < beyond[p]);
-      const maskpair rises = m < rise[p];
-      const lanepair newlower = choose(rises, m, lower[p]);
-      const lanepair newupper = choose(rises, upper[p], m);
-      // A step that moves neither bound is repeated by every later step.
-      const maskpair moves = (newlower != lower[p]) | (newupper != upper[p]);
-      midpnt[p] = choose(running[p], m, midpnt[p]);
-      running[p] = running[p] & ~stops & moves;
-      lower[p] = newlower;
-      upper[p] = newupper;
-      anyrunning |= running[p];
+  if constexpr (fixedorder > 0) {
+    crossandhalveall<fixedorder>(h, magnitude, asplain, count, width);
+  } else {
+    for (int l = 0; l < count; ++l) {
+      crossings at = {};
+      if (asplain[l] || !crossingsof(magnitude[l], order, at)) {
+        asplain[l] = true;
+        continue;
+      }
+      h.upper[l] = magnitude[l] < 1 ? 1.0 : 1.5 * std::sqrt(magnitude[l]);
+      h.rise[l] = at.rise;
+      h.first[l] = at.first;
+      h.beyond[l] = at.beyond;
+      h.running[l] = -1;
     }
-    if ((anyrunning[0] | anyrunning[1]) == 0) break;
+    halveall(h, count, width);
   }
   for (int l = 0; l < count; ++l)
-    roots[l] = asplain[l] ? plain[l] : sign[l] * midpnt[l / 2][l % 2];
+    roots[l] = asplain[l] ? plainroot(xx[l], order) : sign[l] * h.midpnt[l];
 }
 
 // The candidates of the beta scan: b advances from 0 by repeated addition of the step
@@ -275,20 +611,16 @@ double nthpower(double x, int n) {
 }
 
 // nthpower for many bases side by side: each product rounded to a double, one multiplication
-// after another, as nthpower forms it.
+// after another, as nthpower forms it; the products of powerlanes bases at a time, the
+// vector width changing only how many one instruction forms.
 void nthpowers(const double* x, int n, double* powers, int count) {
-  for (int first = 0; first < count; first += lanes) {
-    const int width = count - first < lanes ? count - first : lanes;
-    double base[lanes], v[lanes];
-    for (int l = 0; l < width; ++l) {
+  const int times = n < 0 ? -n : n;
+  for (int first = 0; first < count; first += powerlanes) {
+    const int width = count - first < powerlanes ? count - first : powerlanes;
+    alignas(64) double base[powerlanes] = {}, v[powerlanes];
+    for (int l = 0; l < width; ++l)
       base[l] = x[first + l];
-      v[l] = 1.0;
-    }
-    const int times = n < 0 ? -n : n;
-    for (int i = 0; i < times; ++i) {
-      for (int l = 0; l < width; ++l)
-        v[l] = v[l] * base[l];
-    }
+    multiplyall(base, times, v);
     for (int l = 0; l < width; ++l)
       powers[first + l] = n == 0 ? 1.0 : n < 0 ? 1.0 / v[l] : v[l];
   }
@@ -305,14 +637,22 @@ double nthroot(double xx, int nn) {
 }
 
 void nthroots(const double* xx, int nn, double* roots, int count) {
+  nthrootsatwidth(xx, nn, roots, count, 0);
+}
+
+int halvingwidth() {
+  return hasquads() ? 4 : 2;
+}
+
+void nthrootsatwidth(const double* xx, int nn, double* roots, int count, int width) {
   for (int first = 0; first < count; first += lanes) {
-    const int width = count - first < lanes ? count - first : lanes;
+    const int n = count - first < lanes ? count - first : lanes;
     if (nn == 3) {
-      bisect<3>(xx + first, nn, roots + first, width);
+      bisect<3>(xx + first, nn, roots + first, n, width);
     } else if (nn == 10) {
-      bisect<10>(xx + first, nn, roots + first, width);
+      bisect<10>(xx + first, nn, roots + first, n, width);
     } else {
-      bisect<0>(xx + first, nn, roots + first, width);
+      bisect<0>(xx + first, nn, roots + first, n, width);
     }
   }
 }
@@ -328,9 +668,9 @@ double cuberoot(double v) {
 
 void cuberoots(const double* v, double* roots, int count) {
   for (int first = 0; first < count; first += lanes) {
-    const int width = count - first < lanes ? count - first : lanes;
+    const int n = count - first < lanes ? count - first : lanes;
     double magnitude[lanes], sign[lanes], root[lanes];
-    for (int l = 0; l < width; ++l) {
+    for (int l = 0; l < n; ++l) {
       magnitude[l] = v[first + l];
       sign[l] = 1.0;
       if (magnitude[l] < 0) {
@@ -338,8 +678,8 @@ void cuberoots(const double* v, double* roots, int count) {
         magnitude[l] = -magnitude[l];
       }
     }
-    bisect<3>(magnitude, 3, root, width);
-    for (int l = 0; l < width; ++l)
+    bisect<3>(magnitude, 3, root, n, 0);
+    for (int l = 0; l < n; ++l)
       roots[first + l] = root[l] * sign[l];
   }
 }

@@ -26,6 +26,12 @@ void nthpowers(const double* x, int n, double* powers, int count);
 void nthroots(const double* xx, int nn, double* roots, int count);
 void cuberoots(const double* v, double* roots, int count);
 
+// The lanes that one instruction of the batches' halvings works on: 4 on a processor with AVX2,
+// else 2. Every width gives the same bits; nthrootsatwidth runs nthroots at a given width (2, or
+// 4 where the processor has it; 0 the widest) so that tests can hold each to that.
+int halvingwidth();
+void nthrootsatwidth(const double* xx, int nn, double* roots, int count, int width);
+
 // Bounds below <= (r * r) * r <= above on the cube of r = cuberoot(v), formed without the root,
 // for 1e-6 <= v <= 1e100: the bisection stops where that cube lies within its tolerance of v,
 // or, where no double's cube does, beside the crossing, a few roundings of v away. False, with

@@ -105,6 +105,18 @@ void diagnosisparagraph(diagnosis& g, int starform) {
   if (g.exactfit) line("The model hypothesis fits the star exactly.");
 }
 
+// How the screened Chiu luminosity explains the observed one lobs, and with g's
+// degenrelativistic the diagnosis code.
+void diagnosiscodeof(diagnosis& g, double lobs, double chiu) {
+  g.underluminous = lobs < chiu;
+  g.exactfit = chiu == lobs;
+  if (g.degenrelativistic) {
+    g.code = g.underluminous ? diagnosiscode::whitedwarfunderluminous : diagnosiscode::whitedwarf;
+  } else {
+    g.code = g.underluminous ? diagnosiscode::underluminous : diagnosiscode::overluminous;
+  }
+}
+
 void assessdiagnosis(model& m) {
   diagnosis& g = m.diag;
   const double lobs = m.lmr.bclratio;
@@ -112,16 +124,10 @@ void assessdiagnosis(model& m) {
   const double vx = m.lmr.bcmratiobest;
   g.maxlum = vx * vx * vx * vx;
   g.minlum = vx * vx * vx;
-  g.underluminous = lobs < f.chiu;
-  g.exactfit = f.chiu == lobs;
+  diagnosiscodeof(g, lobs, f.chiu);
   // Infinite or undefined luminosities: the printed NaNs are those of the written order.
   g.deltastar = nandiv(nansub(lobs, f.chiu), lobs);
   g.observedtochiu = nandiv(lobs, f.chiu);
-  if (g.degenrelativistic) {
-    g.code = g.underluminous ? diagnosiscode::whitedwarfunderluminous : diagnosiscode::whitedwarf;
-  } else {
-    g.code = g.underluminous ? diagnosiscode::underluminous : diagnosiscode::overluminous;
-  }
   diagnosisparagraph(g, m.in.starform);
   luminosityratios& q = m.ratios;
   q.maxlum = nandiv(g.maxlum, lobs);
@@ -212,11 +218,66 @@ bool relativisticfrom(double lgro, double& from) {
   return true;
 }
 
+// The test of a density against the relativistic limit lgro: from the least relativistic
+// density where relativisticfrom finds it, else by crlog10 itself.
+struct relativistictest {
+  bool bounded;
+  double from;
+  double lgro;
+  bool holds(double ro) const { return bounded ? ro >= from : crlog10(ro) > lgro; }
+};
+
+relativistictest relativistictestof(double lgro) {
+  relativistictest test = {false, 0, lgro};
+  test.bounded = relativisticfrom(lgro, test.from);
+  return test;
+}
+
+// The same test without the walk to the least relativistic density, for a few densities: E =
+// crexp(lgro ln 10) lies within 1e-13 of 10**lgro, so a density at most E/2 has crlog10 (which
+// rounds correctly) below lgro, and one at least 2E above it; crlog10 decides between.
+struct relativisticbracket {
+  bool bracketed;
+  double half, twice;
+  double lgro;
+  bool holds(double ro) const {
+    if (bracketed && ro <= half) return false;
+    if (bracketed && ro >= twice) return true;
+    return crlog10(ro) > lgro;
+  }
+};
+
+relativisticbracket relativisticbracketof(double lgro) {
+  relativisticbracket test = {false, 0, 0, lgro};
+  if (!(lgro >= -300 && lgro <= 300)) return test;
+  const double limit = crexp(lgro * 2.302585092994046);
+  test.bracketed = true;
+  test.half = limit / 2;
+  test.twice = limit * 2;
+  return test;
+}
+
+// The log of the relativistic density limit of matter of hydrogen fraction x.
+double relativisticlgro(double x) {
+  return crlog10((x + 1) / 2) + 5.964;
+}
+
+// The lifetimes and whether the star is a supernova progenitor, from its mass.
+void assesslifetimes(model& m) {
+  const double mass = m.lmr.bcmratiobest;
+  m.progenitor = mass > progenitormass;
+  m.life.schwarz = schwarzlifetime * crexp(schwarzexponent * crlog(1 / mass));
+  const double vv = std::sqrt(1 / mass);
+  m.life.zombeck = vv * vv * vv * vv * vv * zombecklifetime;
+  const double inverse = 1 / mass;
+  m.life.brask = inverse * inverse * brasklifetime;
+}
+
 }  // namespace
 
 degeneracylimits degeneracylimitsof(double x) {
   degeneracylimits limits = {};
-  limits.lgro = crlog10((x + 1) / 2) + 5.964;
+  limits.lgro = relativisticlgro(x);
   limits.mue = (x + 1) / 2;
   const double zv = cuberoot(limits.mue);
   const double k1 = 1.615e10 * zv * zv * zv * zv * zv;
@@ -233,12 +294,11 @@ void degeneracycodes(const double* ro, const double* t, int count, const degener
   double dense[profilerows] = {}, roots[profilerows];
   int densepoint[profilerows];
   int denses = 0;
-  double from = 0;
-  const bool bounded = relativisticfrom(limits.lgro, from);
+  const relativistictest relativistic = relativistictestof(limits.lgro);
   for (int i = 0; i < count; ++i) {
     codes[i] = 0;
     if (!(ro[i] > 0.003)) continue;  // also a density that is not a number
-    if (bounded ? ro[i] >= from : crlog10(ro[i]) > limits.lgro) {
+    if (relativistic.holds(ro[i])) {
       codes[i] = 1;
       continue;
     }
@@ -286,20 +346,28 @@ void assessmodel(model& m) {
   m.centradpress = radiationpressure(m.tcfinal);
   m.centradratio = nandiv(m.centradpress, m.central.pressurecentral);
 
-  const double mass = m.lmr.bcmratiobest;
-  m.progenitor = mass > progenitormass;
-  m.life.schwarz = schwarzlifetime * crexp(schwarzexponent * crlog(1 / mass));
-  const double vv = std::sqrt(1 / mass);
-  m.life.zombeck = vv * vv * vv * vv * vv * zombecklifetime;
-  const double inverse = 1 / mass;
-  m.life.brask = inverse * inverse * brasklifetime;
-
+  assesslifetimes(m);
   assesstable(m);
   m.core = uniformcoreof(m);
   assessdiagnosis(m);
   m.supernova = {};
   if (m.progenitor) assesssupernova(m);
   assessnova(m);
+}
+
+// A table row is relativistic by the test of degeneracycodes (a density above 0.003 and the
+// limit), of its density alone; with few rows to test, the limit is bracketed, not walked to.
+void assessheadline(model& m) {
+  assesslifetimes(m);
+  const int rows = tablerows(m.in.starform);
+  const relativisticbracket relativistic = relativisticbracketof(relativisticlgro(m.chem.x));
+  m.diag.degenrelativistic = false;
+  for (int row = 0; row < rows && !m.diag.degenrelativistic; ++row) {
+    const double ro = tabledensityat(m.in.starform, m.central.densitycentral, row);
+    m.diag.degenrelativistic = ro > 0.003 && relativistic.holds(ro);
+  }
+  m.core = uniformcoreof(m);
+  diagnosiscodeof(m.diag, m.lmr.bclratio, m.fusion.chiu);
 }
 
 }  // namespace quelmar

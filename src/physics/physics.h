@@ -14,6 +14,15 @@ void computerun(run& r);
 // Computes one model from its description m.in.
 void computemodel(model& m);
 
+// Computes of model m from m.in only its headline results, each the same bits as computemodel
+// gives it: luminosity, mass and radius (lmr), the central conditions, the fusion state and
+// luminosities with the fit (chem, tcfinal, fbeta, beta, fusion, fit, densityunderestimated),
+// the lifetimes, progenitor, the uniform core, and of the diagnosis degenrelativistic,
+// underluminous, exactfit and code. Every other field keeps what it held: the profile, the table
+// rows, the ratios, the diagnosis paragraph, the supernova and nova assessment and the distance
+// units are left out, which is most of a model's cost beside its fusion integration.
+void computeheadline(model& m);
+
 // Bolometric correction in magnitudes for xt = log10 of the surface temperature in K.
 double bolometric(double xt);
 
@@ -39,6 +48,9 @@ void fusionstage(model& m);  // the fusion luminosities, fitting mu for varymu 1
 // Profile rows with their degeneracy and burning stages, the partition's row count, the cores
 // and whether the uniform one fails, the diagnosis with its paragraph, supernova and nova.
 void assessmodel(model& m);
+// Of assessmodel only what computeheadline keeps: lifetimes, progenitor, the relativistic
+// degeneracy of any table row, the uniform core and the diagnosis code.
+void assessheadline(model& m);
 
 // What the degeneracy test takes from the hydrogen fraction x alone, the same at every profile
 // row of a star: the relativistic density limit (its log), mu_e, and k1 mu_e m_H.

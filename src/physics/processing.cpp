@@ -30,9 +30,11 @@ double masslaw(double l, double x) {
   return crexp(crlog10(l) * (ln10 / x));
 }
 
-void integrate(model& m) {
+// The fusion luminosities of m's present composition, with its profile unless withprofile is
+// false.
+void integrate(model& m, bool withprofile) {
   nuclearluminosity(m.chem, m.in.starform, m.central.densitycentral, m.tcfinal, m.lmr.xrstar,
-                    m.fusion, m.profile);
+                    m.fusion, withprofile ? &m.profile : nullptr);
 }
 
 }  // namespace
@@ -118,19 +120,21 @@ centralconditions centralconditionsof(const description& in, const luminositymas
   return cc;
 }
 
+namespace {
+
 // The fitting modes try 20 compositions of falling hydrogen content and keep the one whose
 // screened pp luminosity is nearest the observed luminosity; the first wins ties. Each trial
 // after the first runs with the central temperature of its own composition, formed at the end
 // of the trial before; the profile and the unscreened Chiu luminosity stay those of the last
 // trial.
-void fusionstage(model& m) {
+void fusionstagewith(model& m, bool withprofile) {
   m.chem = m.in.chem;
   m.tcfinal = m.central.tcasentered;
   m.fbeta = m.central.fbeta;
   m.beta = m.central.beta;
   m.fit = {};
   if (m.in.varymu == 0) {
-    integrate(m);
+    integrate(m, withprofile);
   } else {
     const double cz = zcoefficient(m.in.varymu);
     const double rhoc = m.central.densitycentral;
@@ -146,7 +150,7 @@ void fusionstage(model& m) {
     fusionluminosities best = {};
     double besttc = m.tcfinal, bestfbeta = m.fbeta;
     for (int trial = 0; trial < fittrials; ++trial) {
-      integrate(m);
+      integrate(m, withprofile);
       const double error = std::sqrt((m.fusion.chiu - lobserved) * (m.fusion.chiu - lobserved));
       // The first trial is always kept, so that it is what is restored when no trial's
       // deviation beats the starting bound (a luminosity that overflows or is NaN).
@@ -176,11 +180,24 @@ void fusionstage(model& m) {
   m.densityunderestimated = m.fusion.chiu < m.lmr.bclratio;
 }
 
+}  // namespace
+
+void fusionstage(model& m) {
+  fusionstagewith(m, true);
+}
+
 void computemodel(model& m) {
   m.lmr = luminositymassradiusof(m.in);
   m.central = centralconditionsof(m.in, m.lmr);
   fusionstage(m);
   assessmodel(m);
+}
+
+void computeheadline(model& m) {
+  m.lmr = luminositymassradiusof(m.in);
+  m.central = centralconditionsof(m.in, m.lmr);
+  fusionstagewith(m, false);
+  assessheadline(m);
 }
 
 void computerun(run& r) {

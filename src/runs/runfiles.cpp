@@ -16,6 +16,12 @@ void computestar(run& r, const description& in) {
   computerun(r);
 }
 
+void computestarheadline(run& r, const description& in) {
+  r.count = 1;
+  r.models[0].in = in;
+  computeheadline(r.models[0]);
+}
+
 const char* csvfilename(csvtable t) {
   switch (t) {
     case csvtable::models:

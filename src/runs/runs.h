@@ -60,6 +60,11 @@ std::size_t runinorder(const orderedwork& w, unsigned threads, std::size_t windo
 // Computes the star described by in as a run of its own: r becomes a run of one model, model 0.
 void computestar(run& r, const description& in);
 
+// Computes of the star described by in only its headline results (computeheadline: what a
+// draw's summary reads), each the same bits as computestar gives it: r becomes a run of one
+// model, model 0, whose other fields keep what they held.
+void computestarheadline(run& r, const description& in);
+
 // ---- Reports
 
 // The file names of stars' reports in a directory, one star at a time: each name made safe for

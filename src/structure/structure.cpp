@@ -106,4 +106,10 @@ tablerow tablerowat(int starform, double pc, double tc, double rhoc, double rsta
   return v;
 }
 
+double tabledensityat(int starform, double rhoc, int row) {
+  const polytrope* p = polytropeof(starform);
+  if (p == nullptr) return 0;
+  return densityat(starform, rhoc, p->theta[row]);
+}
+
 }  // namespace quelmar

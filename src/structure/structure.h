@@ -30,4 +30,7 @@ stepvalues stepat(int starform, double rhoc, double tc, double rstar, int i);
 // and pressure from the central ones (kg/m**3, K, N/m**2). Degeneracy is left 0 here.
 tablerow tablerowat(int starform, double pc, double tc, double rhoc, double rstar, int row);
 
+// The density of that row alone (tablerowat's ro), kg/m**3.
+double tabledensityat(int starform, double rhoc, int row);
+
 }  // namespace quelmar

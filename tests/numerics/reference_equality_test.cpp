@@ -217,6 +217,26 @@ TEST(RootEquality, CubeAndTenthRootsOverAWideRange) {
   }
 }
 
+// The halvings run two lanes an instruction, or four where the processor has AVX2: each width
+// must give the full bisection's roots, for the orders the program uses and one it does not.
+TEST(RootEquality, EveryHalvingWidthGivesTheSameRoots) {
+  std::vector<double> args = rootarguments();
+  for (double v = 1e4; v < 1e45; v *= 1.37)
+    args.push_back(v);
+  std::vector<double> batch(args.size());
+  std::vector<int> widths = {2};
+  if (halvingwidth() == 4) widths.push_back(4);
+  for (int width : widths) {
+    for (int nn : {3, 7, 10}) {
+      nthrootsatwidth(args.data(), nn, batch.data(), static_cast<int>(args.size()), width);
+      for (std::size_t n = 0; n < args.size(); ++n) {
+        ASSERT_TRUE(samebits(batch[n], fullbisection(args[n], nn)))
+            << "root " << nn << " of " << args[n] << " at width " << width;
+      }
+    }
+  }
+}
+
 // Orders the program does not use take the batch form whose order is not fixed in advance, with
 // a first guess formed for that order: their roots too are the full bisection's.
 TEST(RootEquality, OtherOrdersOverAWideRange) {
