@@ -5,6 +5,7 @@
 #include "catalogue/formats/cfitsio.h"
 
 #include <dlfcn.h>
+#include <string.h>
 
 #include <string>
 
@@ -19,6 +20,16 @@ std::string installing() {
   const std::string package = QUELMAR_CFITSIO_PACKAGE;
   return package.empty() ? std::string("install cfitsio's shared library (") + cfitsiolibrary + ")"
                          : "install cfitsio (Debian's package " + package + ")";
+}
+
+// Zeroes the stack below the caller's frame, where dlopen has just run (it reaches far deeper
+// than a call into cfitsio). cfitsio takes a local it never set on some damaged headers
+// (valgrind shows one in setting up a binary table), so what it sees there must not depend on
+// the library having been loaded now: it finds the zeroes of a stack not yet used, as it does
+// in a program that links it, and refuses the file the same way.
+[[gnu::noinline]] void clearstackbelow() {
+  char below[64 * 1024];
+  explicit_bzero(below, sizeof below);
 }
 
 template <class F>
@@ -59,6 +70,7 @@ bool loadcfitsio(const char* library, cfitsio& lib, std::string& why) {
   take("ffgcvs", lib.readcolstr);
   take("ffgcf", lib.readcolnull);
   take("ffgcv", lib.readcol);
+  clearstackbelow();
   if (missing != nullptr) {
     why = std::string("FITS tables are read with cfitsio, and ") + library +
           " lacks its function " + missing + ": " + installing();
