@@ -22,11 +22,12 @@ std::string installing() {
                          : "install cfitsio (Debian's package " + package + ")";
 }
 
-// Zeroes the stack below the caller's frame, where dlopen has just run (it reaches far deeper
-// than a call into cfitsio). cfitsio takes a local it never set on some damaged headers
-// (valgrind shows one in setting up a binary table), so what it sees there must not depend on
-// the library having been loaded now: it finds the zeroes of a stack not yet used, as it does
-// in a program that links it, and refuses the file the same way.
+// Zeroes 64 KB of the stack below the caller's frame, where dlopen has just run. cfitsio takes
+// a local it never set on some damaged headers (valgrind shows one in setting up a binary
+// table), so what it sees there must not be what loading the library left: with zeroes it
+// refuses such a file as the program that linked cfitsio did ("keyword value not positive
+// int"), where dlopen's leavings gave another reason, or under AddressSanitizer a calloc of
+// petabytes that ended the run.
 [[gnu::noinline]] void clearstackbelow() {
   char below[64 * 1024];
   explicit_bzero(below, sizeof below);
