@@ -4,17 +4,16 @@
 // slice at a time, column by column, into buffers of a bounded size, and each cell written as
 // a CSV would hold it: integers as integers, floating-point values as the shortest text that
 // reads back the same, TNULL and NaN as empty cells, several values of a cell between blanks.
-// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
-// (a build that compiles the sources without those libraries, as the Python module does) it is
-// empty.
+// cfitsio is loaded as a FITS file is opened (cfitsio.h), and a run that reads none loads it
+// not at all. Compiled only where the build has the format libraries (QUELMAR_FORMATS);
+// elsewhere (the WebAssembly builds) it is empty.
 #ifdef QUELMAR_FORMATS
-#include <fitsio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "catalogue/formats/cfitsio.h"
 #include "catalogue/formats/formats.h"
 
 namespace quelmar {
@@ -42,6 +41,7 @@ struct fitscolumn {
 constexpr long long slicebytes = 8ll << 20;
 
 struct fitstable {
+  cfitsio lib = {};  // the functions of the loaded library
   fitsfile* fp = nullptr;
   std::string where;  // "FILE: HDU N", for messages
   long long rows = 0;
@@ -52,28 +52,28 @@ struct fitstable {
   bool headergiven = false;
   ~fitstable() {
     int status = 0;
-    if (fp != nullptr) fits_close_file(fp, &status);
+    if (fp != nullptr) lib.closefile(fp, &status);
   }
 };
 
 // cfitsio's words for a status, with the first message of its error stack.
-std::string fitserror(int status) {
+std::string fitserror(const cfitsio& lib, int status) {
   char text[FLEN_STATUS] = {};
-  fits_get_errstatus(status, text);
+  lib.geterrstatus(status, text);
   std::string out = text;
   char detail[FLEN_ERRMSG] = {};
-  if (fits_read_errmsg(detail) != 0 && detail[0] != '\0' && out != detail)
+  if (lib.readerrmsg(detail) != 0 && detail[0] != '\0' && out != detail)
     out += std::string(": ") + detail;
-  fits_clear_errmsg();
+  lib.clearerrmsg();
   return shown(out);
 }
 
 // A keyword's text, "" when it is not there.
-std::string keyword(fitsfile* fp, const std::string& name) {
+std::string keyword(const fitstable& t, const std::string& name) {
   char value[FLEN_VALUE] = {};
   int status = 0;
-  if (fits_read_key(fp, TSTRING, name.c_str(), value, nullptr, &status) != 0) {
-    fits_clear_errmsg();
+  if (t.lib.readkey(t.fp, TSTRING, name.c_str(), value, nullptr, &status) != 0) {
+    t.lib.clearerrmsg();
     return std::string();
   }
   return value;
@@ -96,37 +96,37 @@ bool readslice(fitstable& t, tablestream& s) {
           c.starts[static_cast<std::size_t>(i)] =
               &c.text[static_cast<std::size_t>(i * (c.repeat + 1))];
         char empty[] = "";
-        fits_read_col_str(t.fp, c.number, t.slicefirst, 1, n, empty, c.starts.data(), &anynull,
-                          &status);
+        t.lib.readcolstr(t.fp, c.number, t.slicefirst, 1, n, empty, c.starts.data(), &anynull,
+                         &status);
         break;
       }
       case fitsread::logical:
         c.logicals.resize(static_cast<std::size_t>(values));
-        fits_read_colnull(t.fp, TLOGICAL, c.number, t.slicefirst, 1, values, c.logicals.data(),
+        t.lib.readcolnull(t.fp, TLOGICAL, c.number, t.slicefirst, 1, values, c.logicals.data(),
                           c.nulls.data(), &anynull, &status);
         break;
       case fitsread::integer:
         c.integers.resize(static_cast<std::size_t>(values));
-        fits_read_colnull(t.fp, TLONGLONG, c.number, t.slicefirst, 1, values, c.integers.data(),
+        t.lib.readcolnull(t.fp, TLONGLONG, c.number, t.slicefirst, 1, values, c.integers.data(),
                           c.nulls.data(), &anynull, &status);
         break;
       case fitsread::unsignedinteger:
         c.unsignedintegers.resize(static_cast<std::size_t>(values));
-        fits_read_colnull(t.fp, TULONGLONG, c.number, t.slicefirst, 1, values,
+        t.lib.readcolnull(t.fp, TULONGLONG, c.number, t.slicefirst, 1, values,
                           c.unsignedintegers.data(), c.nulls.data(), &anynull, &status);
         break;
       case fitsread::single:
         c.singles.resize(static_cast<std::size_t>(values));
         // Without cfitsio's null check, which reads a negative zero and a subnormal as 0: NaN
         // is told here.
-        fits_read_col(t.fp, TFLOAT, c.number, t.slicefirst, 1, values, nullptr, c.singles.data(),
+        t.lib.readcol(t.fp, TFLOAT, c.number, t.slicefirst, 1, values, nullptr, c.singles.data(),
                       &anynull, &status);
         for (std::size_t i = 0; i < c.singles.size(); ++i)
           c.nulls[i] = std::isnan(c.singles[i]) ? 1 : 0;
         break;
       case fitsread::real:
         c.reals.resize(static_cast<std::size_t>(values));
-        fits_read_col(t.fp, TDOUBLE, c.number, t.slicefirst, 1, values, nullptr, c.reals.data(),
+        t.lib.readcol(t.fp, TDOUBLE, c.number, t.slicefirst, 1, values, nullptr, c.reals.data(),
                       &anynull, &status);
         for (std::size_t i = 0; i < c.reals.size(); ++i)
           c.nulls[i] = std::isnan(c.reals[i]) ? 1 : 0;
@@ -135,7 +135,7 @@ bool readslice(fitstable& t, tablestream& s) {
     if (status != 0) {
       s.fault = t.where + ", column " + std::to_string(c.number) + ", rows " +
                 std::to_string(t.slicefirst) + " to " + std::to_string(t.slicefirst + n - 1) +
-                ": cannot be read (" + fitserror(status) + ")";
+                ": cannot be read (" + fitserror(t.lib, status) + ")";
       s.faultline = t.slicefirst + 1;
       return false;
     }
@@ -203,7 +203,7 @@ bool nextrow(fitstable& t, tablestream& s, tablerecord& r) {
 // Finds the table HDU: number hdu (0 the primary), or the first table; false with message.
 bool findtable(fitstable& t, const std::string& path, long hdu, std::string& message) {
   int status = 0, type = 0, count = 0;
-  fits_get_num_hdus(t.fp, &count, &status);
+  t.lib.getnumhdus(t.fp, &count, &status);
   if (hdu >= 0) {
     t.where = path + "[" + std::to_string(hdu) + "]";
     if (hdu >= count) {
@@ -211,8 +211,8 @@ bool findtable(fitstable& t, const std::string& path, long hdu, std::string& mes
                 std::to_string(count - 1) + ")";
       return false;
     }
-    if (fits_movabs_hdu(t.fp, static_cast<int>(hdu) + 1, &type, &status) != 0) {
-      message = t.where + ": its header cannot be read (" + fitserror(status) + ")";
+    if (t.lib.movabshdu(t.fp, static_cast<int>(hdu) + 1, &type, &status) != 0) {
+      message = t.where + ": its header cannot be read (" + fitserror(t.lib, status) + ")";
       return false;
     }
     if (type != BINARY_TBL && type != ASCII_TBL) {
@@ -223,13 +223,13 @@ bool findtable(fitstable& t, const std::string& path, long hdu, std::string& mes
   }
   for (int n = 1;; ++n) {
     t.where = path + "[" + std::to_string(n) + "]";
-    if (fits_movabs_hdu(t.fp, n + 1, &type, &status) != 0) {
+    if (t.lib.movabshdu(t.fp, n + 1, &type, &status) != 0) {
       if (status == END_OF_FILE) {
-        fits_clear_errmsg();
+        t.lib.clearerrmsg();
         message = path + ": the file has no table, only " +
                   (n == 1 ? std::string("its primary array") : std::to_string(n) + " images");
       } else {
-        message = t.where + ": its header cannot be read (" + fitserror(status) + ")";
+        message = t.where + ": its header cannot be read (" + fitserror(t.lib, status) + ")";
       }
       return false;
     }
@@ -292,22 +292,27 @@ bool columnkindof(int type, long long repeat, long long width, const std::string
 bool openfits(formatreader& f, const std::string& path, long hdu, tablestream& s,
               std::string& message) {
   auto t = std::make_shared<fitstable>();
+  std::string why;
+  if (!loadcfitsio(cfitsiolibrary, t->lib, why)) {
+    message = f.file + ": " + why;
+    return false;
+  }
   int status = 0;
   // The path as it is: a relative one is made to begin with "./", so that no name is ever read
   // as cfitsio's standard input ("-") or a driver's prefix.
   const std::string literal = !path.empty() && path[0] == '/' ? path : "./" + path;
-  if (fits_open_diskfile(&t->fp, literal.c_str(), READONLY, &status) != 0) {
+  if (t->lib.opendiskfile(&t->fp, literal.c_str(), READONLY, &status) != 0) {
     t->fp = nullptr;
     message = f.file + ": not a FITS file that can be read: its primary header is damaged (" +
-              fitserror(status) + ")";
+              fitserror(t->lib, status) + ")";
     return false;
   }
   if (!findtable(*t, path, hdu, message)) return false;
   int columns = 0;
-  fits_get_num_cols(t->fp, &columns, &status);
-  fits_get_num_rowsll(t->fp, &t->rows, &status);
+  t->lib.getnumcols(t->fp, &columns, &status);
+  t->lib.getnumrows(t->fp, &t->rows, &status);
   if (status != 0) {
-    message = t->where + ": its header cannot be read (" + fitserror(status) + ")";
+    message = t->where + ": its header cannot be read (" + fitserror(t->lib, status) + ")";
     return false;
   }
   long long rowbytes = 0;
@@ -317,16 +322,17 @@ bool openfits(formatreader& f, const std::string& path, long hdu, tablestream& s
     c.number = n;
     int type = 0;
     long long repeat = 0, width = 0;
-    fits_get_eqcoltypell(t->fp, n, &type, &repeat, &width, &status);
+    t->lib.geteqcoltype(t->fp, n, &type, &repeat, &width, &status);
     if (status != 0) {
-      message = t->where + ": column " + number + " cannot be read (" + fitserror(status) + ")";
+      message =
+          t->where + ": column " + number + " cannot be read (" + fitserror(t->lib, status) + ")";
       return false;
     }
     formatcolumn fc;
-    fc.unit = keyword(t->fp, "TUNIT" + number);
-    fc.type = "TFORM" + number + " '" + keyword(t->fp, "TFORM" + number) + "'";
+    fc.unit = keyword(*t, "TUNIT" + number);
+    fc.type = "TFORM" + number + " '" + keyword(*t, "TFORM" + number) + "'";
     fc.place = t->where + ": column " + number;
-    const std::string name = keyword(t->fp, "TTYPE" + number);
+    const std::string name = keyword(*t, "TTYPE" + number);
     c.repeat = static_cast<long>(std::max<long long>(repeat, 1));
     if (!columnkindof(type, repeat, width, name, c, fc, message)) return false;
     fc.array = c.as != fitsread::text && c.repeat > 1;
@@ -341,12 +347,12 @@ bool openfits(formatreader& f, const std::string& path, long hdu, tablestream& s
   }
   // A slice of as many rows as cfitsio reads best at once, within the buffers' bound.
   long best = 0;
-  fits_get_rowsize(t->fp, &best, &status);
+  t->lib.getrowsize(t->fp, &best, &status);
   t->sliceof = std::max<long long>(
       1, std::min<long long>(std::max(best, 1L) * 4, slicebytes / std::max(rowbytes, 1LL)));
   t->sliceof = std::min<long long>(t->sliceof, 4096);
   status = 0;
-  fits_clear_errmsg();
+  t->lib.clearerrmsg();
   t->header.line = 1;
   s.line = 1;
   f.next = [t](tablestream& st, tablerecord& r) { return nextrow(*t, st, r); };
