@@ -30,6 +30,17 @@ if [ "$what" = all ] || [ "$what" = node ]; then
   python3 "$web/test/extreme_sessions.py" "$native" "$work/extreme"
   bash "$web/test/node_vs_native.sh" "$native" "$engine" \
     "$root"/tests/e2e/cases/*.in "$root"/examples/*.txt "$work"/extreme/*.in
+  # The shortest form of doubles (std::to_chars), which every CSV and JSON number takes: the
+  # engine's against the C++ library's, over some 330,000 doubles of every kind.
+  "${CXX:-g++}" -std=c++17 -O2 "$web/test/shortest_doubles.cpp" -o "$work/shortest-doubles"
+  "$work/shortest-doubles" > "$work/shortest-native.txt"
+  node "$(dirname "$engine")/shortest-doubles.js" > "$work/shortest-node.txt"
+  if cmp -s "$work/shortest-native.txt" "$work/shortest-node.txt"; then
+    echo "shortest doubles: node engine vs native: $(wc -l < "$work/shortest-native.txt") the same"
+  else
+    echo "FAIL shortest doubles: node engine and native differ: $(diff "$work/shortest-native.txt" "$work/shortest-node.txt" | head -c 300)"
+    exit 1
+  fi
   # The command line in the node engine: tables and star files with their options.
   python3 "$web/test/make_tables.py" "$work/cli-tables" 1000
   cp "$web/page/sampletable.csv" "$work/cli-tables/sample-stars.csv"
