@@ -23,6 +23,12 @@ command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install 
 # the arithmetic that can meet or form a NaN fixes it itself (numerics.h), whatever the build.
 # Without assertions and debug information, so that app.js stays small.
 opt=${QUELMAR_WEB_OPT:--O2}
+# WebAssembly's 128-bit SIMD, in the compiler and the linker: the roots' bisection steps two
+# lanes of doubles in one instruction, as SSE2 does in the terminal program, where without it
+# each lane is a scalar operation of its own (a row models about a third faster). Each lane
+# rounds as the same scalar operation, so the digits stay the same. Browsers have it since
+# 2021 (Chrome 91, Firefox 89) and Safari since 16.4.
+machine=(-msimd128)
 version=$(sed -n 's/^project(quelmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 mkdir -p "$work/obj" "$work/engine"
 # The served folder is made anew, so that nothing of an earlier build is left in it.
@@ -43,8 +49,13 @@ done
 # arithmetic evaluated as written, no contraction, no fast-math; warnings are errors. The star
 # file reader catches the TOML parser's exceptions; std::to_chars for double is supplied where
 # this C++ library lacks it.
-cxxflags=(-std=c++17 "$opt" -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
-  -fexceptions "-DQUELMAR_VERSION=\"$version\"" "-I$root/src" -isystem "$work/include"
+# Without the libraries' assertions (NDEBUG), as the terminal program's build. The C++
+# library's string members are compiled into this code rather than called in emscripten's
+# prebuilt copy (_LIBCPP_DISABLE_EXTERN_TEMPLATE), which calls even their one-line accessors out
+# of line: the CSV writer appends to strings a character at a time.
+cxxflags=(-std=c++17 "$opt" "${machine[@]}" -Wall -Wextra -Wpedantic -Werror -ffp-contract=off
+  -fno-fast-math -fexceptions -DNDEBUG -D_LIBCPP_DISABLE_EXTERN_TEMPLATE
+  "-DQUELMAR_VERSION=\"$version\"" "-I$root/src" -isystem "$work/include"
   -include "$web/engine/shortestdouble.h")
 
 # Every source of the core, whatever the files are called today, but the terminal's line
@@ -94,7 +105,7 @@ mapfile -t page_objects < <(objects "${page_sources[@]}")
 # The terminal program for node: standard input and output, quelmar.txt in the working
 # directory (NODERAWFS), exit status from main. One file with the WebAssembly inside, compiled
 # synchronously: Node's own fetch is never asked for it.
-em++ "$opt" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$work/quelmar.js" \
+em++ "$opt" "${machine[@]}" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$work/quelmar.js" \
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
   -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
 
@@ -105,7 +116,7 @@ em++ "${cxxflags[@]}" "$web/test/shortest_doubles.cpp" "$(objectof "$web/engine/
 
 # The page's engine: one module instance per run, its console suspended while the page awaits
 # a line, its report and exports in the instance's own in-memory file system.
-em++ "$opt" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
+em++ "$opt" "${machine[@]}" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
   -o "$work/engine/quelmar-page.mjs" \
   -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
   -sEXPORT_NAME=createQuelmarEngine -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \

@@ -1,7 +1,7 @@
 // std::to_chars for double where the C++ library lacks it (see shortestdouble.h). The shortest
 // form: the fewest significant digits that read back as the same value and, of those, the
-// closest, from {fmt}'s Dragonbox; then written in fixed or scientific notation, whichever is
-// shorter; a whole number in fixed notation with its exact digits.
+// closest, from Dragonbox as {fmt} implements it; then written in fixed or scientific notation,
+// whichever is shorter; a whole number in fixed notation with its exact digits.
 //
 // The digits come from {fmt} (Debian's libfmt-dev, header-only), not from the C library: this
 // C library's printf and strtod work in a 128-bit long double that WebAssembly emulates in
@@ -11,7 +11,10 @@
 
 #if defined(__EMSCRIPTEN__) && defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
 
+// Header-only, and without 128-bit integers: WebAssembly multiplies those through a call, where
+// {fmt}'s own 64-bit halves are plain arithmetic.
 #define FMT_HEADER_ONLY
+#define FMT_USE_INT128 0
 #include <fmt/format.h>
 
 #include <cmath>
@@ -30,36 +33,25 @@ struct shortestdigits {
   int exponent = 0;
 };
 
-// The digits of {fmt}'s shortest text for a finite, nonzero magnitude: fmt lays them out as
-// [d...][.d...][e(+|-)x...], fixed or scientific by its own rule, which only moves the point.
+// The shortest digits of a finite, nonzero magnitude: Dragonbox's significand and exponent
+// (magnitude = significand * 10^exponent, the significand the fewest digits that read back as
+// the magnitude and of those the closest), the function behind {fmt}'s shortest "{}", called
+// directly so that no format string is read and no text laid out only to be read back (it is
+// in {fmt}'s detail namespace, not its documented interface: web/test/shortest_doubles.cpp
+// holds its digits to the C++ library's).
 shortestdigits shortestof(double magnitude) {
-  char text[40];
-  const auto written = fmt::format_to_n(text, sizeof text - 1, "{}", magnitude);
-  *written.out = '\0';
+  const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
   shortestdigits s;
-  int beforepoint = 0;  // digits of the text before its point
-  bool point = false;
-  const char* at = text;
-  for (; *at != '\0' && *at != 'e'; ++at) {
-    if (*at == '.') {
-      point = true;
-      continue;
-    }
-    if (!point) ++beforepoint;
-    if (s.count == 0 && *at == '0') {
-      --beforepoint;  // a leading zero (0.00ddd) only places the point
-      continue;
-    }
-    s.digits[s.count++] = *at;
-  }
+  s.count = static_cast<int>(
+      to_chars(s.digits, s.digits + sizeof s.digits, decimal.significand).ptr - s.digits);
+  s.exponent = decimal.exponent + s.count - 1;
   while (s.count > 1 && s.digits[s.count - 1] == '0')
     --s.count;
-  s.exponent = beforepoint - 1 + (*at == 'e' ? std::atoi(at + 1) : 0);
   return s;
 }
 
-// The exact digits of a whole magnitude (as %.0f prints it): every double of 2^64 and above is
-// whole, and rare in what the engine writes, so those take the C library's slower way.
+// The exact digits of a whole magnitude (as %.0f prints it). Those of 2^64 and above, which are
+// rarely shorter than the scientific form (1e20 to 1e22 at most), take the C library's way.
 int wholedigits(char* out, std::size_t size, double magnitude) {
   if (magnitude < 18446744073709551616.0) {
     const to_chars_result r = to_chars(out, out + size, static_cast<unsigned long long>(magnitude));
@@ -71,7 +63,7 @@ int wholedigits(char* out, std::size_t size, double magnitude) {
 }  // namespace
 
 to_chars_result to_chars(char* first, char* last, double value) {
-  char text[400];
+  char text[40];
   int length = 0;
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
@@ -99,24 +91,32 @@ to_chars_result to_chars(char* first, char* last, double value) {
     scientific[sl++] = static_cast<char>('0' + power % 10);
     // Fixed: a whole number with its exact digits, as the C++ library writes them (of the
     // texts of the same length that read back as the value, the one closest to it), not the
-    // shortest digits padded with zeros; otherwise the digits around the point.
-    char fixed[400];
+    // shortest digits padded with zeros; otherwise the digits around the point. Formed only
+    // where it may be the shorter: a whole number's exact digits are at least exponent many
+    // (1e23's shortest digits are "1", its exact ones 23), others have their length known.
+    char fixed[40];
     int fl = 0;
-    if (s.exponent >= 0 && s.count <= s.exponent + 1) {
+    const bool whole = s.exponent >= 0 && s.count <= s.exponent + 1;
+    if (whole && s.exponent <= sl) {
       fl = wholedigits(fixed, sizeof fixed, magnitude);
+    } else if (whole) {
+      fl = sl + 1;
     } else if (s.exponent >= 0) {
-      const int whole = s.exponent + 1;
-      std::memcpy(fixed, s.digits, static_cast<std::size_t>(whole));
-      fixed[whole] = '.';
-      std::memcpy(fixed + whole + 1, s.digits + whole, static_cast<std::size_t>(s.count - whole));
+      const int before = s.exponent + 1;
+      std::memcpy(fixed, s.digits, static_cast<std::size_t>(before));
+      fixed[before] = '.';
+      std::memcpy(fixed + before + 1, s.digits + before,
+                  static_cast<std::size_t>(s.count - before));
       fl = s.count + 1;
-    } else {
+    } else if (1 - s.exponent + s.count <= sl) {
       fixed[fl++] = '0';
       fixed[fl++] = '.';
       for (int i = 0; i < -s.exponent - 1; ++i)
         fixed[fl++] = '0';
       std::memcpy(fixed + fl, s.digits, static_cast<std::size_t>(s.count));
       fl += s.count;
+    } else {
+      fl = sl + 1;
     }
     const bool usefixed = fl <= sl;
     std::memcpy(text + length, usefixed ? fixed : scientific,
