@@ -14,7 +14,7 @@ work=${QUELMAR_WEB_WORK:-$out-work}
 
 # Debian's emscripten runs its optimiser with the acorn parser that Debian installs there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install emscripten node-acorn libfmt-dev)" >&2; exit 1; }
+command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install emscripten node-acorn libfmt-dev libfast-float-dev)" >&2; exit 1; }
 [ -x "$web/node_modules/.bin/esbuild" ] || { echo "build.sh: run 'npm ci' in web/ first" >&2; exit 1; }
 
 # Optimised, in the compiler and in the WebAssembly optimiser, as the terminal program is. Their
@@ -40,8 +40,8 @@ mkdir -p "$out"
 
 # Header-only libraries of the core, from Debian's packages, and nothing else of /usr/include.
 mkdir -p "$work/include"
-for library in nlohmann toml++ fmt; do
-  [ -d "/usr/include/$library" ] || { echo "build.sh: /usr/include/$library missing (apt-get install nlohmann-json3-dev libtomlplusplus-dev libfmt-dev)" >&2; exit 1; }
+for library in nlohmann toml++ fmt fast_float; do
+  [ -d "/usr/include/$library" ] || { echo "build.sh: /usr/include/$library missing (apt-get install nlohmann-json3-dev libtomlplusplus-dev libfmt-dev libfast-float-dev)" >&2; exit 1; }
   ln -sfn "/usr/include/$library" "$work/include/$library"
 done
 
@@ -109,10 +109,11 @@ em++ "$opt" "${machine[@]}" -fexceptions "${core_objects[@]}" "${node_objects[@]
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
   -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
 
-# The shortest form of doubles as this engine writes them, for web/test.sh to hold against the
-# C++ library's (web/test/shortest_doubles.cpp).
-em++ "${cxxflags[@]}" "$web/test/shortest_doubles.cpp" "$(objectof "$web/engine/shortestdouble.cpp")" \
-  -o "$work/shortest-doubles.js" -sENVIRONMENT=node -sSINGLE_FILE=1 -sWASM_ASYNC_COMPILATION=0
+# Numbers as this engine writes and reads them, for web/test.sh to hold against the terminal
+# program's (web/test/number_texts.cpp).
+em++ "${cxxflags[@]}" "$web/test/number_texts.cpp" "$(objectof "$web/engine/shortestdouble.cpp")" \
+  "$(objectof "$root/src/numbers/numbers.cpp")" -o "$work/number-texts.js" -sENVIRONMENT=node \
+  -sSINGLE_FILE=1 -sWASM_ASYNC_COMPILATION=0
 
 # The page's engine: one module instance per run, its console suspended while the page awaits
 # a line, its report and exports in the instance's own in-memory file system.

@@ -37,7 +37,7 @@ struct shortestdigits {
 // (magnitude = significand * 10^exponent, the significand the fewest digits that read back as
 // the magnitude and of those the closest), the function behind {fmt}'s shortest "{}", called
 // directly so that no format string is read and no text laid out only to be read back (it is
-// in {fmt}'s detail namespace, not its documented interface: web/test/shortest_doubles.cpp
+// in {fmt}'s detail namespace, not its documented interface: web/test/number_texts.cpp
 // holds its digits to the C++ library's).
 shortestdigits shortestof(double magnitude) {
   const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);

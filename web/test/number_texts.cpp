@@ -1,10 +1,15 @@
-// Prints std::to_chars(double) of many doubles, one a line: built natively (the C++ library's
-// own shortest form) and for the node engine (web/engine/shortestdouble.cpp where the library
-// lacks it), the two outputs must be the same bytes. The doubles: every kind of bit pattern
-// (subnormals, both ends of each binade, the largest, zeros, infinities and NaNs), whole numbers
-// around 2^53, 2^63 and 2^64 (where the exact digits change hands), powers of two and ten, short
-// decimals as tables hold them, and many drawn at random, over all exponents and over the
-// magnitudes the engine writes.
+// Prints numbers as text and texts as numbers, one a line, as the engine forms and reads them:
+// built natively and for the node engine, the two outputs must be the same bytes.
+//  - std::to_chars(double) of many doubles: the C++ library's own shortest form natively,
+//    web/engine/shortestdouble.cpp's where the library lacks it. Every kind of bit pattern
+//    (subnormals, both ends of each binade, the largest, zeros, infinities and NaNs), whole
+//    numbers around 2^53, 2^63 and 2^64 (where the exact digits change hands), powers of two and
+//    ten, short decimals as tables hold them, and many drawn at random, over all exponents and
+//    over the magnitudes the engine writes.
+//  - the bits of decimalvalue(text) (src/numbers) of many texts: strtod natively, fast_float in
+//    the engine. Ties between two doubles, the ends of the subnormals and of the largest
+//    double, overflow and underflow, signs, a point at either end, and random texts of up to 40
+//    digits with exponents of every size.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +18,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <string>
+
+#include "numbers/numbers.h"
+
+using quelmar::decimalvalue;
 
 namespace {
 
@@ -21,6 +31,12 @@ void print(double v) {
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
   std::fwrite(text, 1, static_cast<std::size_t>(r.ptr - text), stdout);
   std::fputc('\n', stdout);
+}
+
+std::uint64_t bits(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
 }
 
 double frombits(std::uint64_t bits) {
@@ -125,5 +141,49 @@ int main() {
   // Subnormals with few bits set, whose shortest digits are few.
   for (int i = 0; i < 20000; ++i)
     print(frombits(draw(state) % 1048576u));
+
+  const char* texts[] = {"0", "-0", "+0", "5.", ".5", "-.5", "+.5", "+5e+3", "1E5", "1e-5",
+                         // 2^53 + 1 and + 3: ties, to even
+                         "9007199254740993", "9007199254740995",
+                         "9007199254740993.0000000000000000000001", "9007199254740992.9999999999",
+                         // the ends of the subnormals and of the largest double
+                         "4.9406564584124654e-324", "2.4703282292062327e-324",
+                         "2.4703282292062328e-324", "2.2250738585072011e-308",
+                         "2.2250738585072014e-308", "1.7976931348623157e308",
+                         "1.7976931348623158e308", "1.7976931348623159e308", "1e308", "1e309",
+                         "-1e400", "1e-400", "-1e-400", "0.1", "0.30000000000000004"};
+  for (const char* text : texts)
+    std::printf("%s %016llx\n", text, static_cast<unsigned long long>(bits(decimalvalue(text))));
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    const std::uint64_t form = draw(state);
+    if (form % 3 == 1) text += '-';
+    if (form % 3 == 2 && form % 5 == 0) text += '+';
+    const int digits = 1 + static_cast<int>(draw(state) % (form % 7 == 0 ? 40u : 20u));
+    const int point = static_cast<int>(draw(state) % static_cast<std::uint64_t>(digits + 2)) - 1;
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + draw(state) % 10u);
+    }
+    if (point == digits) text += '.';
+    if (form % 4 != 0) {
+      text += form % 8 < 4 ? 'e' : 'E';
+      const int exponent = static_cast<int>(draw(state) % 701u) - 350;
+      if (exponent < 0 || form % 16 < 8) text += exponent < 0 ? '-' : '+';
+      text += std::to_string(exponent < 0 ? -exponent : exponent);
+    }
+    std::printf("%s %016llx\n", text.c_str(),
+                static_cast<unsigned long long>(bits(decimalvalue(text))));
+  }
+  // Longer than the dialogue's answers: every digit takes part in the rounding.
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = "0.";
+    const int digits = 50 + static_cast<int>(draw(state) % 100u);
+    for (int d = 0; d < digits; ++d)
+      text += static_cast<char>('0' + draw(state) % 10u);
+    text += "e" + std::to_string(static_cast<int>(draw(state) % 41u) - 20);
+    std::printf("%s %016llx\n", text.c_str(),
+                static_cast<unsigned long long>(bits(decimalvalue(text))));
+  }
   return 0;
 }
