@@ -62,69 +62,71 @@ int wholedigits(char* out, std::size_t size, double magnitude) {
 
 }  // namespace
 
+// The longest text: a sign, 17 digits, a point and "e-308"; or a sign and up to 24 exact digits.
+constexpr int longest = 26;
+
 to_chars_result to_chars(char* first, char* last, double value) {
-  char text[40];
-  int length = 0;
-  const bool negative = std::signbit(value);
+  // Written straight into the caller's buffer where any text fits in it, else through this one.
+  char text[longest];
+  char* const start = last - first >= longest ? first : text;
+  char* out = start;
   const double magnitude = std::fabs(value);
-  if (negative) text[length++] = '-';
+  if (std::signbit(value)) *out++ = '-';
   if (std::isnan(value) || std::isinf(value) || magnitude == 0) {
     const char* word = std::isnan(value) ? "nan" : std::isinf(value) ? "inf" : "0";
-    std::memcpy(text + length, word, std::strlen(word));
-    length += static_cast<int>(std::strlen(word));
+    for (; *word != '\0'; ++word)
+      *out++ = *word;
   } else {
     const shortestdigits s = shortestof(magnitude);
-    // Scientific: d[.ddd]e(+|-)xx, at least two digits of exponent, as printf writes it.
-    char scientific[40];
-    int sl = 0;
-    scientific[sl++] = s.digits[0];
-    if (s.count > 1) {
-      scientific[sl++] = '.';
-      std::memcpy(scientific + sl, s.digits + 1, static_cast<std::size_t>(s.count - 1));
-      sl += s.count - 1;
-    }
-    scientific[sl++] = 'e';
-    scientific[sl++] = s.exponent < 0 ? '-' : '+';
     const int power = s.exponent < 0 ? -s.exponent : s.exponent;
-    if (power >= 100) scientific[sl++] = static_cast<char>('0' + power / 100);
-    scientific[sl++] = static_cast<char>('0' + power / 10 % 10);
-    scientific[sl++] = static_cast<char>('0' + power % 10);
+    // Scientific: d[.ddd]e(+|-)xx, at least two digits of exponent, as printf writes it.
+    const int sl = s.count + (s.count > 1 ? 1 : 0) + 2 + (power >= 100 ? 3 : 2);
     // Fixed: a whole number with its exact digits, as the C++ library writes them (of the
     // texts of the same length that read back as the value, the one closest to it), not the
-    // shortest digits padded with zeros; otherwise the digits around the point. Formed only
-    // where it may be the shorter: a whole number's exact digits are at least exponent many
-    // (1e23's shortest digits are "1", its exact ones 23), others have their length known.
-    char fixed[40];
-    int fl = 0;
+    // shortest digits padded with zeros; otherwise the digits around the point. Written only
+    // where it is not longer: a whole number's exact digits are at least exponent many (1e23's
+    // shortest digits are "1", its exact ones 23), others have their length known.
     const bool whole = s.exponent >= 0 && s.count <= s.exponent + 1;
+    int fl = sl + 1;
     if (whole && s.exponent <= sl) {
-      fl = wholedigits(fixed, sizeof fixed, magnitude);
+      fl = wholedigits(out, static_cast<std::size_t>(start + longest - out), magnitude);
+    } else if (!whole && s.exponent >= 0) {
+      fl = s.count + 1;
+    } else if (!whole) {
+      fl = 1 - s.exponent + s.count;
+    }
+    if (fl > sl) {
+      *out++ = s.digits[0];
+      if (s.count > 1) {
+        *out++ = '.';
+        std::memcpy(out, s.digits + 1, static_cast<std::size_t>(s.count - 1));
+        out += s.count - 1;
+      }
+      *out++ = 'e';
+      *out++ = s.exponent < 0 ? '-' : '+';
+      if (power >= 100) *out++ = static_cast<char>('0' + power / 100);
+      *out++ = static_cast<char>('0' + power / 10 % 10);
+      *out++ = static_cast<char>('0' + power % 10);
     } else if (whole) {
-      fl = sl + 1;
+      out += fl;  // the exact digits are written already
     } else if (s.exponent >= 0) {
       const int before = s.exponent + 1;
-      std::memcpy(fixed, s.digits, static_cast<std::size_t>(before));
-      fixed[before] = '.';
-      std::memcpy(fixed + before + 1, s.digits + before,
-                  static_cast<std::size_t>(s.count - before));
-      fl = s.count + 1;
-    } else if (1 - s.exponent + s.count <= sl) {
-      fixed[fl++] = '0';
-      fixed[fl++] = '.';
-      for (int i = 0; i < -s.exponent - 1; ++i)
-        fixed[fl++] = '0';
-      std::memcpy(fixed + fl, s.digits, static_cast<std::size_t>(s.count));
-      fl += s.count;
+      std::memcpy(out, s.digits, static_cast<std::size_t>(before));
+      out[before] = '.';
+      std::memcpy(out + before + 1, s.digits + before, static_cast<std::size_t>(s.count - before));
+      out += fl;
     } else {
-      fl = sl + 1;
+      *out++ = '0';
+      *out++ = '.';
+      for (int i = 0; i < power - 1; ++i)
+        *out++ = '0';
+      std::memcpy(out, s.digits, static_cast<std::size_t>(s.count));
+      out += s.count;
     }
-    const bool usefixed = fl <= sl;
-    std::memcpy(text + length, usefixed ? fixed : scientific,
-                static_cast<std::size_t>(usefixed ? fl : sl));
-    length += usefixed ? fl : sl;
   }
+  const int length = static_cast<int>(out - start);
   if (length > last - first) return {last, errc::value_too_large};
-  std::memcpy(first, text, static_cast<std::size_t>(length));
+  if (start == text) std::memcpy(first, text, static_cast<std::size_t>(length));
   return {first + length, errc()};
 }
 

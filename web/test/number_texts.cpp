@@ -26,10 +26,20 @@ using quelmar::decimalvalue;
 
 namespace {
 
+// The text of v, and again into a buffer of 20 bytes: the same text where it fits, or "too
+// large" where to_chars must say it does not.
 void print(double v) {
   char text[400];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, v);
   std::fwrite(text, 1, static_cast<std::size_t>(r.ptr - text), stdout);
+  char small[20];
+  const std::to_chars_result t = std::to_chars(small, small + sizeof small, v);
+  if (t.ec == std::errc::value_too_large) {
+    std::fputs(" too large", stdout);
+  } else if (t.ptr - small != r.ptr - text ||
+             std::memcmp(small, text, static_cast<std::size_t>(t.ptr - small)) != 0) {
+    std::fputs(" not the same", stdout);
+  }
   std::fputc('\n', stdout);
 }
 
