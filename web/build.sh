@@ -14,7 +14,7 @@ work=${QUELMAR_WEB_WORK:-$out-work}
 
 # Debian's emscripten runs its optimiser with the acorn parser that Debian installs there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install emscripten node-acorn)" >&2; exit 1; }
+command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install emscripten node-acorn libfmt-dev libfast-float-dev)" >&2; exit 1; }
 [ -x "$web/node_modules/.bin/esbuild" ] || { echo "build.sh: run 'npm ci' in web/ first" >&2; exit 1; }
 
 # Optimised, in the compiler and in the WebAssembly optimiser, as the terminal program is. Their
@@ -23,6 +23,12 @@ command -v em++ >/dev/null || { echo "build.sh: em++ not found (apt-get install 
 # the arithmetic that can meet or form a NaN fixes it itself (numerics.h), whatever the build.
 # Without assertions and debug information, so that app.js stays small.
 opt=${QUELMAR_WEB_OPT:--O2}
+# WebAssembly's 128-bit SIMD, in the compiler and the linker: the roots' bisection steps two
+# lanes of doubles in one instruction, as SSE2 does in the terminal program, where without it
+# each lane is a scalar operation of its own (a row models about a third faster). Each lane
+# rounds as the same scalar operation, so the digits stay the same. Browsers have it since
+# 2021 (Chrome 91, Firefox 89) and Safari since 16.4.
+machine=(-msimd128)
 version=$(sed -n 's/^project(quelmar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 mkdir -p "$work/obj" "$work/engine"
 # The served folder is made anew, so that nothing of an earlier build is left in it.
@@ -34,8 +40,8 @@ mkdir -p "$out"
 
 # Header-only libraries of the core, from Debian's packages, and nothing else of /usr/include.
 mkdir -p "$work/include"
-for library in nlohmann toml++; do
-  [ -d "/usr/include/$library" ] || { echo "build.sh: /usr/include/$library missing (apt-get install nlohmann-json3-dev libtomlplusplus-dev)" >&2; exit 1; }
+for library in nlohmann toml++ fmt fast_float; do
+  [ -d "/usr/include/$library" ] || { echo "build.sh: /usr/include/$library missing (apt-get install nlohmann-json3-dev libtomlplusplus-dev libfmt-dev libfast-float-dev)" >&2; exit 1; }
   ln -sfn "/usr/include/$library" "$work/include/$library"
 done
 
@@ -43,8 +49,13 @@ done
 # arithmetic evaluated as written, no contraction, no fast-math; warnings are errors. The star
 # file reader catches the TOML parser's exceptions; std::to_chars for double is supplied where
 # this C++ library lacks it.
-cxxflags=(-std=c++17 "$opt" -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math
-  -fexceptions "-DQUELMAR_VERSION=\"$version\"" "-I$root/src" -isystem "$work/include"
+# Without the libraries' assertions (NDEBUG), as the terminal program's build. The C++
+# library's string members are compiled into this code rather than called in emscripten's
+# prebuilt copy (_LIBCPP_DISABLE_EXTERN_TEMPLATE), which calls even their one-line accessors out
+# of line: the CSV writer appends to strings a character at a time.
+cxxflags=(-std=c++17 "$opt" "${machine[@]}" -Wall -Wextra -Wpedantic -Werror -ffp-contract=off
+  -fno-fast-math -fexceptions -DNDEBUG -D_LIBCPP_DISABLE_EXTERN_TEMPLATE
+  "-DQUELMAR_VERSION=\"$version\"" "-I$root/src" -isystem "$work/include"
   -include "$web/engine/shortestdouble.h")
 
 # Every source of the core, whatever the files are called today, but the terminal's line
@@ -94,13 +105,19 @@ mapfile -t page_objects < <(objects "${page_sources[@]}")
 # The terminal program for node: standard input and output, quelmar.txt in the working
 # directory (NODERAWFS), exit status from main. One file with the WebAssembly inside, compiled
 # synchronously: Node's own fetch is never asked for it.
-em++ "$opt" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$work/quelmar.js" \
+em++ "$opt" "${machine[@]}" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$work/quelmar.js" \
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
   -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
 
+# Numbers as this engine writes and reads them, for web/test.sh to hold against the terminal
+# program's (web/test/number_texts.cpp).
+em++ "${cxxflags[@]}" "$web/test/number_texts.cpp" "$(objectof "$web/engine/shortestdouble.cpp")" \
+  "$(objectof "$root/src/numbers/numbers.cpp")" -o "$work/number-texts.js" -sENVIRONMENT=node \
+  -sSINGLE_FILE=1 -sWASM_ASYNC_COMPILATION=0
+
 # The page's engine: one module instance per run, its console suspended while the page awaits
 # a line, its report and exports in the instance's own in-memory file system.
-em++ "$opt" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
+em++ "$opt" "${machine[@]}" -fexceptions "${core_objects[@]}" "${page_objects[@]}" \
   -o "$work/engine/quelmar-page.mjs" \
   -sENVIRONMENT=web,worker -sMODULARIZE=1 -sEXPORT_ES6=1 -sUSE_ES6_IMPORT_META=0 \
   -sEXPORT_NAME=createQuelmarEngine -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 \

@@ -30,6 +30,19 @@ if [ "$what" = all ] || [ "$what" = node ]; then
   python3 "$web/test/extreme_sessions.py" "$native" "$work/extreme"
   bash "$web/test/node_vs_native.sh" "$native" "$engine" \
     "$root"/tests/e2e/cases/*.in "$root"/examples/*.txt "$work"/extreme/*.in
+  # Numbers as text and texts as numbers, which every CSV and JSON number and every number read
+  # takes: the engine's shortest form (std::to_chars) and decimal reader against the terminal
+  # program's, over some 330,000 doubles and 100,000 texts of every kind.
+  "${CXX:-g++}" -std=c++17 -O2 -ffp-contract=off -I"$root/src" "$web/test/number_texts.cpp" \
+    "$root/src/numbers/numbers.cpp" -o "$work/number-texts"
+  "$work/number-texts" > "$work/number-texts-native.txt"
+  node "$(dirname "$engine")/number-texts.js" > "$work/number-texts-node.txt"
+  if cmp -s "$work/number-texts-native.txt" "$work/number-texts-node.txt"; then
+    echo "numbers and texts: node engine vs native: $(wc -l < "$work/number-texts-native.txt") lines the same"
+  else
+    echo "FAIL numbers and texts: node engine and native differ: $(diff "$work/number-texts-native.txt" "$work/number-texts-node.txt" | head -c 300)"
+    exit 1
+  fi
   # The command line in the node engine: tables and star files with their options.
   python3 "$web/test/make_tables.py" "$work/cli-tables" 1000
   cp "$web/page/sampletable.csv" "$work/cli-tables/sample-stars.csv"
@@ -71,7 +84,6 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   done
   (cd "$tables" && { "$native" --csv catalogue-options.out --structure 1.5 --chemistry helium-rich catalogue.csv 2> /dev/null || true; })
   (cd "$tables" && { "$native" --report-dir reports sample-stars.csv 2> /dev/null || true; })
-  # The native rate per core, for the page's to be measured against: one thread, the same table.
-  (cd "$tables" && "$native" -j 1 --csv big-one.out big.csv 2>&1 | tail -1 | sed 's/^quelmar: /native: /' > rates.txt || true)
-  NODE_PATH="$web/node_modules" node "$web/test/table.mjs" "$built" "$tables" "$work/table"
+  # The native program runs big.csv beside the page, for the page's rate to be measured against.
+  NODE_PATH="$web/node_modules" node "$web/test/table.mjs" "$built" "$tables" "$work/table" "$native"
 fi

@@ -4,7 +4,7 @@
 # sessions, the examples, random sessions with extreme values and the named extreme sessions of
 # the browser edition's tests (distances, magnitudes and structures to the ends of a double).
 #   crossplatform.sh NATIVE_BINARY SOURCE_DIR SESSION_GENERATOR [COUNT]
-# Exits 77 (skipped) without em++, node or python3.
+# Exits 77 (skipped) without em++, node, python3 or fast_float (libfast-float-dev).
 set -u
 native=$1 source=$2 generator=$3 count=${4:-300}
 if ! command -v em++ > /dev/null || ! command -v node > /dev/null ||
@@ -12,9 +12,17 @@ if ! command -v em++ > /dev/null || ! command -v node > /dev/null ||
   echo "em++, node or python3 not found: skipped"
   exit 77
 fi
+if [ ! -d /usr/include/fast_float ]; then
+  echo "fast_float not found (apt-get install libfast-float-dev): skipped"
+  exit 77
+fi
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# fast_float, by which the WebAssembly build reads decimal numbers, and nothing else of
+# /usr/include.
+mkdir "$work/include"
+ln -s /usr/include/fast_float "$work/include/fast_float"
 # The engine: the sources of the classic dialogue (the command line, its star files, tables,
 # exports and the running of many stars aside, which need libraries of the terminal edition),
 # compiled as the native build compiles them and optimised as the browser edition is; its main
@@ -38,7 +46,7 @@ int main() {
 }
 EOF_MAIN
 if ! em++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math \
-  -I"$source/src" -DQUELMAR_VERSION='"wasm"' "${sources[@]}" "$work/main.cpp" \
+  -I"$source/src" -isystem "$work/include" -DQUELMAR_VERSION='"wasm"' "${sources[@]}" "$work/main.cpp" \
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
   -sWASM_ASYNC_COMPILATION=0 -o "$work/quelmar.js"; then
   echo "em++ failed to build the engine"

@@ -61,15 +61,23 @@ export function createTableEngine(compiled) {
       onChunk = () => {};
       return { status, ...outputJson() };
     },
-    // Models the rows of a chunk: { models (Blob), refused (Blob), modelled, refused rows }; with
+    // Models the rows of a chunk: { models (Blob), refused (Blob), modelled, refused rows,
+    // engineMs (the time the engine took over them, its answer read back included) }; with
     // report, also the run of its row ({ report, reportName, json, jsonText, csv }).
     async model({ start, end, line }, report = false) {
       if (typeof FileReaderSync === 'function') {
         cache = { start, bytes: new Uint8Array(await file.slice(start, end).arrayBuffer()) };
       }
+      const began = performance.now();
       module.ccall('quelmar_table_model', 'number', ['number', 'number', 'number', 'number'], [start, end, line, report ? 1 : 0]);
       const result = outputJson();
-      const answer = { models: new Blob([output(0)]), refused: new Blob([output(1)]), modelled: result.modelled, refusals: result.refused };
+      const answer = {
+        models: new Blob([output(0)]),
+        refused: new Blob([output(1)]),
+        modelled: result.modelled,
+        refusals: result.refused,
+        engineMs: performance.now() - began,
+      };
       if (report && result.modelled.length > 0) {
         answer.run = { report: readBytes(module, '/runs/table/report.txt'), reportName: result.report, ...readExports(module, '/runs/table') };
       }

@@ -13,6 +13,16 @@ export const CHUNK_ROWS = 384;
 // The most time the page's thread spends handing answers on before it hands the thread back.
 const SLICE_MS = 8;
 
+// Chunks handed to each worker at a time: the next waits in the worker's queue while it models
+// one, so that it never stands idle while the page's thread, busy drawing, has yet to read its
+// answer and hand it another.
+const IN_FLIGHT = 2;
+
+// The answers' models.csv and refused.csv parts are joined into one Blob every so many, so that
+// the last join, at the end of the run, holds a few dozen parts and not one per chunk (the 313
+// parts of 120,000 rows took the page's thread 130 ms in one task on a loaded machine).
+const JOIN_PARTS = 32;
+
 // A worker of the pool: call(name, args, onChunk) resolves with the call's answer.
 function poolWorker() {
   const worker = startEngineWorker();
@@ -70,7 +80,9 @@ function pageWorker() {
 //   onChunk({ modelled, refusals })             for each chunk, in the table's order;
 //   onProgress({ rowsDone, rowsRead, scanned }) as chunks are done.
 // Returns { done, cancel, modelRow }: done resolves with { status, message, models (Blob),
-// refused (Blob), modelledRows, refusedRows, workers, seconds } (status as the command line's:
+// refused (Blob), modelledRows, refusedRows, workers, seconds, engineSeconds (the workers' time
+// inside the engine, added up: seconds times workers less it is their start, their wait for
+// chunks and the messages between) } (status as the command line's:
 // 0, 3 for a table refused or past the reader's limits, 4 when rows were refused), or
 // { cancelled: true }; modelRow(row) models one modelled row again with its report.
 export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {}, onProgress = () => {} } = {}) {
@@ -92,12 +104,14 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
   let nextToHand = 0;         // the next chunk to put in order
   let nextToModel = 0;        // the next chunk to hand a worker
   let scanned = null;         // the scan's answer, once it is complete
-  const idle = [];
+  const idle = [];            // a worker once for each chunk it may be handed now
+  const ready = (worker) => { for (let k = 0; k < IN_FLIGHT; k += 1) idle.push(worker); };
   let modelParts = [];
   let refusedParts = [];
   let counts = { modelled: 0, refused: 0 };
   let rowsDone = 0;
   let rowsRead = 0;
+  let engineMs = 0;
   let failure = null;
   const started = performance.now();
 
@@ -125,6 +139,7 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
       refusedRows: counts.refused,
       workers: workers.length,
       seconds: (performance.now() - started) / 1000,
+      engineSeconds: engineMs / 1000,
     });
   }
 
@@ -140,6 +155,8 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
       results.delete(nextToHand);
       modelParts.push(answer.models);
       refusedParts.push(answer.refused);
+      if (modelParts.length >= JOIN_PARTS) modelParts = [new Blob(modelParts, { type: 'text/csv' })];
+      if (refusedParts.length >= JOIN_PARTS) refusedParts = [new Blob(refusedParts, { type: 'text/csv' })];
       counts.modelled += answer.modelled.length;
       counts.refused += answer.refusals.length;
       rowsDone += chunks[nextToHand].rows;
@@ -165,6 +182,7 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
       nextToModel += 1;
       worker.call('tableModel', { chunk: chunks[index] }).then((answer) => {
         if (cancelled || failure) return;
+        engineMs += answer.engineMs;
         results.set(index, answer);
         idle.push(worker);
         handOn();
@@ -186,7 +204,8 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
       }
       modelParts = [first.modelsHeader];
       refusedParts = [first.refusedHeader];
-      idle.push(...workers.slice(1));
+      // Round by round, so that every worker has its first chunk before any has a second.
+      for (let k = 0; k < IN_FLIGHT; k += 1) idle.push(...workers.slice(1));
       const scanning = workers[0].call('tableScan', { chunkRows: CHUNK_ROWS }, (chunk) => {
         chunks.push(chunk);
         rowsRead += chunk.rows;
@@ -198,7 +217,7 @@ export function modelTable(file, options, { onOpen = () => {}, onChunk = () => {
         complete();
         return;
       }
-      idle.push(workers[0]);
+      ready(workers[0]);
       dispatch();
       handOn();
     } catch (error) {

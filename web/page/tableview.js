@@ -108,6 +108,7 @@ export function setUpTable({ elements, mainSequence, onReport }) {
     result.dataset.state = 'done';
     result.dataset.rate = String(Math.round((end.modelledRows + end.refusedRows) / end.seconds));
     result.dataset.workers = String(end.workers);
+    result.dataset.engineSeconds = end.engineSeconds.toFixed(3);
   }
 
   input.addEventListener('change', () => {

@@ -2,22 +2,23 @@
 // tables dropped on the page, or its sample, modelled in the workers; models.csv and refused.csv
 // byte for byte the terminal program's for the same table and options, the refused rows listed
 // as it tells them, a header it refuses told in its words, a clicked star's report its
-// --report-dir report, Cancel; and in Chromium a large table (big.csv: 12,000 rows in the suite,
-// 120,000 with QUELMAR_WEB_BIG=1) with the longest main-thread task measured
-// (PerformanceObserver 'longtask') and the page's rate against the native one.
+// --report-dir report, Cancel; and a large table (big.csv: 12,000 rows in the suite, 120,000
+// with QUELMAR_WEB_BIG=1) with the longest main-thread task measured (PerformanceObserver
+// 'longtask', in Chromium) and the page's rate against the terminal program's on the same table.
 // Usage:
-//   node table.mjs BUILD_WEB TABLES ARTIFACTS
+//   node table.mjs BUILD_WEB TABLES ARTIFACTS NATIVE
 // TABLES holds the tables (make_tables.py) and, for each, NAME.out/ with what `quelmar --csv
-// NAME.out NAME` left and NAME.err its standard error (test.sh makes them), and rates.txt.
+// NAME.out NAME` left and NAME.err its standard error (test.sh makes them); NATIVE is the
+// terminal program, run on big.csv beside the page for the rates.
 import { createHash } from 'node:crypto';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { serve } from './serve.mjs';
 
-const [buildWeb, tables, artifacts] = process.argv.slice(2).map((p) => resolve(p));
+const [buildWeb, tables, artifacts, native] = process.argv.slice(2).map((p) => resolve(p));
 mkdirSync(artifacts, { recursive: true });
 let failures = 0;
 let engine = '';
@@ -50,11 +51,30 @@ async function launch(name, profile) {
 }
 const sha = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
+// The terminal program's rate on big.csv on threads threads (rows/s, from its closing line).
+function nativeRate(threads) {
+  if (!native) return NaN;
+  const out = mkdtempSync(join(tmpdir(), 'quelmar-rate-'));
+  try {
+    const run = spawnSync(native, ['-j', String(threads), '--csv', out, join(tables, 'big.csv')], { encoding: 'utf8', maxBuffer: 1 << 26 });
+    const rate = /\((\d+) rows\/s, \d+ threads?\)/.exec(run.stderr ?? '');
+    return rate ? Number(rate[1]) : NaN;
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+}
+
 // The page, with every Blob it hands to a download kept, so that the test can read what a
 // download would save, and the long tasks of its main thread recorded where the browser tells.
-async function openPage(browser, url, viewport) {
+async function openPage(browser, url, viewport, workers = 0) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  // As many workers as asked: the page starts one per core the browser reports.
+  if (workers > 0) {
+    await page.evaluateOnNewDocument((n) => {
+      Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => n });
+    }, workers);
+  }
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
@@ -202,8 +222,11 @@ async function testEngine(name, server) {
       await page.close();
     }
 
-    // Cancel while a large table runs: the run stops, nothing to download.
-    const { page } = await openPage(browser, server.url, { width: 1280, height: 800, deviceScaleFactor: 1 });
+    // Cancel while a large table runs: the run stops, nothing to download. QUELMAR_WEB_WORKERS
+    // gives the page that many workers for it, in place of one per core (on a shared machine,
+    // fewer workers than cores keeps the rate per worker a measure of the engine).
+    const { page } = await openPage(browser, server.url, { width: 1280, height: 800, deviceScaleFactor: 1 },
+      Number(process.env.QUELMAR_WEB_WORKERS ?? 0));
     const big = readFileSync(join(tables, 'big.csv'));
     const bigRows = (big.toString('latin1').match(/\n/g).length - 1).toLocaleString('en-US');
     await page.evaluate((base64) => {
@@ -218,37 +241,60 @@ async function testEngine(name, server) {
       document.querySelector('#table-drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     });
     await startRun();
-    await page.waitForFunction(() => document.querySelector('#table-progress').value > 0, { timeout: 60000 });
-    await page.click('#table-cancel');
+    // Cancel is pressed in the page as soon as the first rows are done (the progress bar's value
+    // changes its attribute): a table of 12,000 rows may be done before a click from here.
+    await page.waitForFunction(() => {
+      if (!(document.querySelector('#table-progress').value > 0)) return false;
+      document.querySelector('#table-cancel').click();
+      return true;
+    }, { timeout: 60000, polling: 'mutation' });
     await page.waitForFunction(() => document.querySelector('#table-result').dataset.state === 'cancelled', { timeout: 30000 });
     check(await page.$eval('#table-models', (b) => b.disabled), 'a cancelled table leaves nothing to download',
       await page.$eval('#table-status', (s) => s.textContent));
-    if (name === 'chromium') {
-      // The whole table: outputs the terminal program's (by their digests), the longest task of
-      // the page's thread during the run, and its rate against the native rate per core. The
-      // bound on the longest task is the goal's 100 ms; the rates are reported, not asserted,
-      // as the machine is shared.
+    // The whole table, in each browser: outputs the terminal program's (by their digests), the
+    // longest task of the page's thread during the run (where the browser times long tasks:
+    // Chromium), the JavaScript heap (where the browser tells it: Chromium), and the page's rate
+    // against the terminal program's on the same table just after, on one thread and on as many
+    // as the page had workers. The bound on the longest task is the goal's 100 ms; the rates are
+    // reported, not asserted, as the machine may be shared. QUELMAR_WEB_RATE_RUNS runs it more
+    // than once, each run with its native runs beside it.
+    const runs = Math.max(1, Number(process.env.QUELMAR_WEB_RATE_RUNS ?? 1));
+    const timesLongTasks = await page.evaluate(() => PerformanceObserver.supportedEntryTypes?.includes('longtask') ?? false);
+    const measured = [];
+    for (let run = 1; run <= runs; run += 1) {
+      const load = loadavg()[0];
       await startRun();
-      await page.waitForFunction(() => document.querySelector('#table-result').dataset.state === 'done', { timeout: 600000 });
+      await page.waitForFunction(() => document.querySelector('#table-result').dataset.state === 'done', { timeout: 1800000, polling: 500 });
       // The long tasks by when they came in the run (ms from the drop) and how long they took.
       const longTasks = await page.evaluate(() => window.quelmarLongTasks.map((t) => [Math.round(t.start - window.quelmarRunStart), Math.round(t.duration)]));
       const longest = Math.max(0, ...longTasks.map(([, duration]) => duration));
-      const rate = Number(await page.$eval('#table-result', (r) => r.dataset.rate));
-      const workers = Number(await page.$eval('#table-result', (r) => r.dataset.workers));
+      const figures = await page.$eval('#table-result', (r) => ({ rate: Number(r.dataset.rate), workers: Number(r.dataset.workers), engineSeconds: Number(r.dataset.engineSeconds) }));
       const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
-      for (const file of ['models.csv', 'refused.csv']) {
-        const mine = await saved(page, file === 'models.csv' ? '#table-models' : '#table-refused', false);
-        const theirs = readFileSync(join(tables, 'big.csv.out', file));
-        check(mine.digest === sha(theirs) && mine.size === theirs.length, `${bigRows} rows: ${file} is the terminal program's (sha256)`, `${mine.size} against ${theirs.length} bytes`);
+      if (run === 1) {
+        for (const file of ['models.csv', 'refused.csv']) {
+          const mine = await saved(page, file === 'models.csv' ? '#table-models' : '#table-refused', false);
+          const theirs = readFileSync(join(tables, 'big.csv.out', file));
+          check(mine.digest === sha(theirs) && mine.size === theirs.length, `${bigRows} rows: ${file} is the terminal program's (sha256)`, `${mine.size} against ${theirs.length} bytes`);
+        }
+        if (timesLongTasks) check(longest < 100, `${bigRows} rows: no task of the page's thread longer than 100 ms during the run`, `${longest.toFixed(0)} ms`);
+        if (heap > 0) check(heap < 256 * 2 ** 20, `${bigRows} rows: the page's JavaScript heap stays bounded (under 256 MB; the 120,000 rows' models.csv alone is 217 MB)`, `${(heap / 2 ** 20).toFixed(0)} MB`);
+        await page.screenshot({ path: join(artifacts, `${name}-big.png`), fullPage: true });
       }
-      check(longest < 100, `${bigRows} rows: no task of the page\'s thread longer than 100 ms during the run`, `${longest.toFixed(0)} ms`);
-      check(heap < 256 * 2 ** 20, `${bigRows} rows: the page's JavaScript heap stays bounded (under 256 MB; the 120,000 rows' models.csv alone is 217 MB)`, `${(heap / 2 ** 20).toFixed(0)} MB`);
-      const native = readFileSync(join(tables, 'rates.txt'), 'utf8').trim();
-      const line = `page: ${rate} rows/s on ${workers} workers (${(rate / workers).toFixed(0)} per worker); ${native}; longest task ${longest.toFixed(0)} ms (${longTasks.length} over 50 ms, [at ms, took ms]: ${JSON.stringify(longTasks.slice(0, 12))}); heap ${(heap / 2 ** 20).toFixed(0)} MB`;
+      const oneThread = nativeRate(1);
+      const asManyThreads = nativeRate(figures.workers);
+      const perWorker = figures.rate / figures.workers;
+      // The rate per worker while it was inside the engine: the engine's own speed, without the
+      // workers' start, their waits and the messages.
+      const engineRate = (big.toString('latin1').match(/\n/g).length - 1) / figures.engineSeconds;
+      const line = `${name} run ${run} (load ${load.toFixed(1)} before, ${loadavg()[0].toFixed(1)} after): page ${figures.rate} rows/s on ${figures.workers} workers, ${perWorker.toFixed(0)} per worker `
+        + `(${engineRate.toFixed(0)} per worker while in the engine); native ${oneThread} rows/s on 1 thread, ${asManyThreads} on ${figures.workers} (${(asManyThreads / figures.workers).toFixed(0)} per thread); `
+        + `per worker against 1 thread ${(perWorker / oneThread).toFixed(2)}, against ${figures.workers} threads per thread ${(figures.rate / asManyThreads).toFixed(2)}; `
+        + (timesLongTasks ? `longest task ${longest.toFixed(0)} ms (${longTasks.length} over 50 ms, [at ms, took ms]: ${JSON.stringify(longTasks.slice(0, 12))})` : 'long tasks not timed by this browser')
+        + (heap > 0 ? `; heap ${(heap / 2 ** 20).toFixed(0)} MB` : '');
       console.log(`measured: ${line}`);
-      writeFileSync(join(artifacts, 'rates.txt'), `${line}\n`);
-      await page.screenshot({ path: join(artifacts, `${name}-big.png`), fullPage: true });
+      measured.push(line);
     }
+    writeFileSync(join(artifacts, `rates-${name}.txt`), `${measured.join('\n')}\n`);
     await page.close();
   } catch (error) {
     failures += 1;
