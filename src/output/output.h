@@ -128,7 +128,7 @@ class outputset {
   int writefile(const std::string& target, Writer write) {
     std::FILE* fp = nullptr;
     std::size_t index = 0;
-    const int err = start(target, fp, index);
+    const int err = start(target, false, fp, index);
     if (err != 0) return err;
     return finish(index, write(fp));
   }
@@ -147,7 +147,8 @@ class outputset {
  private:
   struct directory;
   struct entry;
-  int start(const std::string& target, std::FILE*& fp, std::size_t& index);
+  // Begins target's temporary; a streamed one (open's) gets a buffer of its own.
+  int start(const std::string& target, bool streamed, std::FILE*& fp, std::size_t& index);
   int finish(std::size_t index, int err);
   directory* directoryfor(const std::string& dir, int& err);
   struct commitstate;
