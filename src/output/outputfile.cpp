@@ -30,7 +30,8 @@ namespace {
 // disk's sync is slow (on a virtual disk 0.14 s for a 180 MB models.csv, a third of the time a
 // catalogue's computation takes on every core) and holding it to the end adds it all to the
 // call. A slice is small beside the page cache and large beside a disk's request; files smaller
-// than a slice, as reports are, start no thread.
+// than a slice, as reports are, start no thread. Each slice synced leaves the page cache (the
+// last ones, unsynced until the rename, stay).
 #ifndef __EMSCRIPTEN__
 // (The WebAssembly edition has no threads, and its file systems live in memory.)
 constexpr long syncslice = 8L << 20;
@@ -40,11 +41,12 @@ constexpr long syncslice = 8L << 20;
 struct backgroundsync {
   explicit backgroundsync(int descriptor) : fd(descriptor), worker([this] { run(); }) {}
 
-  // Asks for a sync of everything written so far.
-  void request() {
+  // Asks for a sync of everything written so far, upto bytes.
+  void request(long upto) {
     {
       std::lock_guard<std::mutex> hold(lock);
       requested = true;
+      written = upto;
     }
     wake.notify_one();
   }
@@ -69,8 +71,17 @@ struct backgroundsync {
       wake.wait(hold, [this] { return requested || stopping; });
       if (!requested) return;
       requested = false;
+      const long upto = written;
       hold.unlock();
       const int synced = fdatasync(fd) == 0 ? 0 : errno;
+      if (synced == 0) {
+        // What is on disk now leaves the page cache, whose pages the file's next slices then
+        // take again: a file of a gigabyte no longer needs a gigabyte of fresh pages, whose
+        // allocation (clearing each page first) was half the kernel's cost of its writes.
+        const int dropped = posix_fadvise(fd, done, upto - done, POSIX_FADV_DONTNEED);
+        static_cast<void>(dropped);  // only advice: a file it fails for stays cached
+        done = upto;
+      }
       hold.lock();
       if (synced != 0 && err == 0) err = synced;
     }
@@ -81,6 +92,8 @@ struct backgroundsync {
   std::condition_variable wake;
   bool requested = false, stopping = false;
   int err = 0;
+  long written = 0;    // the bytes written when the latest sync was asked for
+  long done = 0;       // the bytes synced and let go from the page cache
   std::thread worker;  // last: it starts once the rest is set
 };
 
@@ -104,7 +117,7 @@ void syncslices(outputfile::faultplan& f, int fd) {
     }
     errno = err;
   }
-  if (f.syncer != nullptr) f.syncer->request();
+  if (f.syncer != nullptr) f.syncer->request(f.written);
 #else
   static_cast<void>(f);
   static_cast<void>(fd);
