@@ -48,7 +48,7 @@ namespace {
 // The buffer of a stream that open hands out (a table's models, a batch's JSON), which takes
 // many writes of rows: every flush is one write of this size. On this machine's ext4 the
 // kernel's cost of filling the page cache falls by half or more from the C library's 8 KB
-// writes to 64 KB (1.3 GB of JSON lines: 1.3-1.8 s of system time at 8 KB, 0.5-0.8 s at 64 KB);
+// writes to 64 KB (1.3 GB of JSON lines: 1.3-1.9 s of system time at 8 KB, 0.5-1.0 s at 64 KB);
 // larger writes did not pay (at 1 MB it rose to 3.5-4.5 s, the kernel allocating and clearing
 // large folios). A file written at once (writefile: a report) keeps the library's buffer.
 constexpr std::size_t streambuffersize = 64 * 1024;
