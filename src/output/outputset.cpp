@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "output/journal.h"
 #include "output/output.h"
@@ -37,9 +36,12 @@ struct outputset::entry {
   std::string target;
   std::string temp;  // empty once removed or renamed
   std::unique_ptr<outputfile> file;
-  std::unique_ptr<char[]> buffer;  // the stream's buffer, for a file written a piece at a time
-  dev_t device = 0;                // the file system of a file closed early
-  std::string aside;               // where the commit moved the file it replaces (NAME.TOKEN.old)
+  struct freed {  // the buffer is the C library's memory, as the stream's own would be
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, freed> buffer;  // the stream's buffer, for a file written a piece at a time
+  dev_t device = 0;                     // the file system of a file closed early
+  std::string aside;  // where the commit moved the file it replaces (NAME.TOKEN.old)
   bool placed = false;
 };
 
@@ -163,7 +165,7 @@ int outputset::start(const std::string& target, bool streamed, std::FILE*& fp, s
   fp = e->file->fp;
   if (streamed) {
     // The buffer outlives the stream: the entry stays until the set ends.
-    e->buffer.reset(new (std::nothrow) char[streambuffersize]);
+    e->buffer.reset(static_cast<char*>(std::malloc(streambuffersize)));
     if (e->buffer != nullptr) std::setvbuf(fp, e->buffer.get(), _IOFBF, streambuffersize);
   }
   return 0;
