@@ -4,7 +4,8 @@
 // falls on both alike. Prints each one's median time, rows per second, CPU time and peak
 // memory over five runs, and the ratio of --jsonl's time to --csv's (the goal: at most 1.5).
 //
-// Usage: quelmar_jsonl_bench [ROWS] (100000 by default); QUELMAR_PROGRAM and QUELMAR_BENCH_DIR
+// Usage: quelmar_jsonl_bench [ROWS [THREADS...]] (100000 rows by default, on 1 thread and on
+// every core; THREADS are -j's values, such as 1 2 4 8 15); QUELMAR_PROGRAM and QUELMAR_BENCH_DIR
 // choose the program and the scratch directory's parent (/tmp; a tmpfs such as /dev/shm leaves
 // the disk out of it: --jsonl writes seven times the bytes of --csv).
 #include <unistd.h>
@@ -54,14 +55,17 @@ int main(int argc, char** argv) {
   const std::string scratch = dir;
   tablebench::writetable(scratch + "/table.csv", rows);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::string jobs[2] = {"1", std::to_string(cores)};
+  std::vector<std::string> jobs;
+  for (int a = 2; a < argc; ++a)
+    jobs.push_back(argv[a]);
+  if (jobs.empty()) jobs = {"1", std::to_string(cores)};
   const char* const options[2] = {"--csv", "--jsonl"};
   std::printf("%ld catalogue rows into models.csv and into JSON lines, %u cores, in %s\n", rows,
               cores, scratch.c_str());
   std::printf("%-8s %-8s %10s %12s %12s %14s\n", "threads", "output", "seconds", "rows/s",
               "CPU seconds", "peak RSS (MB)");
   int status = 0;
-  for (int j = 0; j < 2 && status == 0; ++j) {
+  for (std::size_t j = 0; j < jobs.size() && status == 0; ++j) {
     std::vector<tablebench::measured> runs[2];
     for (int r = 0; r < rounds && status == 0; ++r) {
       for (int turn = 0; turn < 2 && status == 0; ++turn) {
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
                   static_cast<double>(rows) / o.seconds, o.cpuseconds, o.maxrssmb);
     }
     std::printf("--jsonl costs %.2fx --csv's time on %s thread%s (%.2fx its CPU time)\n",
-                jsonl.seconds / csv.seconds, jobs[j].c_str(), j == 0 ? "" : "s",
+                jsonl.seconds / csv.seconds, jobs[j].c_str(), jobs[j] == "1" ? "" : "s",
                 jsonl.cpuseconds / csv.cpuseconds);
   }
   std::system(("rm -rf '" + scratch + "'").c_str());

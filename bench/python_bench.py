@@ -5,7 +5,8 @@
   table         quelmar.model_table on 100,000 rows against `quelmar -j N --csv` on the same
                 rows, at N = 1, 4 and every core this process may run on (--threads chooses
                 others), the command line and both forms of model_table alternated round by
-                round
+                round (--rounds, 3 by default): the fastest of each, and the range of the
+                rounds' ratios
   partition     the peak memory of one process modelling one CSV partition, by its size
   cluster       a LocalCluster of 4 worker processes x 3 threads on 1,000,000 generated rows in
                 40 CSV partitions on disk against one process modelling the same files on 12
@@ -104,13 +105,14 @@ def generated(n, seed=21):
     })
 
 
-def table(rows, binary, threads_list):
+def table(rows, binary, threads_list, rounds):
     work = pathlib.Path(tempfile.mkdtemp(prefix="quelmar-bench-"))
     try:
         frame = generated(rows)
         path = work / "rows.csv"
         frame.to_csv(path, index=False)
-        print(f"model_table on {rows} rows vs `quelmar -j N --csv DIR rows.csv`")
+        print(f"model_table on {rows} rows vs `quelmar -j N --csv DIR rows.csv`, "
+              f"{rounds} rounds")
         for threads in threads_list:
             def cli():
                 shutil.rmtree(work / "out", ignore_errors=True)
@@ -121,14 +123,21 @@ def table(rows, binary, threads_list):
                 "frame": (lambda: quelmar.model_table(frame, threads=threads), False),
                 "path": (lambda: quelmar.model_table(path, threads=threads), False),
             }
-            # The three alternated, the fastest of three rounds each: the machine's other work
-            # then touches all of them alike.
+            # The three alternated, which goes first turning round by round: the machine's other
+            # work then touches all of them alike. Each round's ratios compare calls made one
+            # after the other; the fastest call of each is reported beside them.
             best = {name: (float("inf"), 0.0) for name in runs}
-            for _ in range(3):
-                for name, (fn, children) in runs.items():
-                    timed = best_of_with_cpu(1, fn, children=children)
-                    if timed[0] < best[name][0]:
-                        best[name] = timed
+            ratios = {"frame": [], "path": []}
+            order = list(runs)
+            for r in range(rounds):
+                took = {}
+                for name in order[r % 3:] + order[:r % 3]:
+                    fn, children = runs[name]
+                    took[name] = best_of_with_cpu(1, fn, children=children)
+                    if took[name][0] < best[name][0]:
+                        best[name] = took[name]
+                for name in ratios:
+                    ratios[name].append(took["command"][0] / took[name][0])
             (command, command_cpu), (in_memory, memory_cpu), (from_file, file_cpu) = \
                 best["command"], best["frame"], best["path"]
             print(f"  {threads:2d} threads, wall: command line {rows / command:7.0f} rows/s   "
@@ -138,6 +147,12 @@ def table(rows, binary, threads_list):
             print(f"  {threads:2d} threads, CPU:  command line {command_cpu:7.2f} s        "
                   f"model_table(DataFrame) {memory_cpu:7.2f} s ({command_cpu / memory_cpu:4.2f}x)"
                   f"        model_table(path) {file_cpu:7.2f} s ({command_cpu / file_cpu:4.2f}x)")
+            spans = {name: sorted(v) for name, v in ratios.items()}
+            print(f"  {threads:2d} threads, round by round: model_table(DataFrame) "
+                  f"{spans['frame'][0]:4.2f}-{spans['frame'][-1]:4.2f}x (median "
+                  f"{spans['frame'][len(spans['frame']) // 2]:4.2f}x), model_table(path) "
+                  f"{spans['path'][0]:4.2f}-{spans['path'][-1]:4.2f}x (median "
+                  f"{spans['path'][len(spans['path']) // 2]:4.2f}x) the command line's rate")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -243,6 +258,8 @@ def main():
     ap.add_argument("--binary", default=str(ROOT / "build" / "quelmar"))
     ap.add_argument("--threads", help="the table's thread counts, comma-separated "
                     "(default: 1, 4 and every core this process may run on)")
+    ap.add_argument("--rounds", type=int, default=3,
+                    help="the table's rounds at each thread count (default 3)")
     args = ap.parse_args()
     scale = 10 if args.quick else 1
     if args.only in (None, "star"):
@@ -251,7 +268,7 @@ def main():
         cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
         threads = [int(t) for t in args.threads.split(",")] if args.threads else \
             sorted({1, min(4, cores), cores})
-        table(100_000 // scale, args.binary, threads)
+        table(100_000 // scale, args.binary, threads, max(1, args.rounds))
     if args.only in (None, "partition"):
         partition_memory([10_000 // scale, 25_000 // scale, 100_000 // scale])
     if args.only in (None, "cluster"):

@@ -40,12 +40,15 @@ constexpr writefault nofault = {-1, 0};
 // program's entry point, before any file is written.
 void handlesignals();
 
-// The thread that syncs a large output file's data to disk while the rest is being written.
+// The threads that sync a large output file's data to disk and make its writes while the rest
+// is being written.
 struct backgroundsync;
+struct backgroundwrite;
 
 // One output file being written: open with openoutput, write through fp, then commitoutput or
 // abandonoutput. Keeps no heap memory of its own, but for a file that grows past a slice of
-// writing its background sync (ended by the commit or the abandon); it may live on the stack.
+// writing its background sync and writer (ended by the commit or the abandon); it may live on
+// the stack.
 struct outputfile {
   std::FILE* fp = nullptr;  // the stream onto the temporary; nullptr once closed
   int lockfd = -1;          // holds the writer's lock until the temporary is renamed or removed
@@ -58,9 +61,11 @@ struct outputfile {
     int fd;
     long written;
     writefault plan;
-    int err;                 // errno of the first write that failed, 0 while all succeeded
-    long flushed;            // the bytes handed to the background sync so far
-    backgroundsync* syncer;  // a large file's background sync, started with its first slice
+    int err;                  // errno of the first write that failed, 0 while all succeeded
+    long flushed;             // the bytes handed to the background sync so far
+    backgroundsync* syncer;   // a large file's background sync, started with its first slice
+    backgroundwrite* writer;  // a large file's writer, started with its first write past it
+    bool closing;             // the writer was ended: every write is made here again
   } faulty = {};
 };
 
@@ -128,7 +133,7 @@ class outputset {
   int writefile(const std::string& target, Writer write) {
     std::FILE* fp = nullptr;
     std::size_t index = 0;
-    const int err = start(target, fp, index);
+    const int err = start(target, false, fp, index);
     if (err != 0) return err;
     return finish(index, write(fp));
   }
@@ -147,7 +152,8 @@ class outputset {
  private:
   struct directory;
   struct entry;
-  int start(const std::string& target, std::FILE*& fp, std::size_t& index);
+  // Begins target's temporary; a streamed one (open's) gets a buffer of its own.
+  int start(const std::string& target, bool streamed, std::FILE*& fp, std::size_t& index);
   int finish(std::size_t index, int err);
   directory* directoryfor(const std::string& dir, int& err);
   struct commitstate;

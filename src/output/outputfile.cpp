@@ -3,20 +3,18 @@
 #include "output/outputfile.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 
+#include "output/background.h"
 #include "output/journal.h"
 #include "output/output.h"
 #include "output/temporaries.h"
@@ -25,132 +23,25 @@ namespace quelmar {
 
 namespace {
 
-// A large file's data is synced to disk in the background, a slice at a time, while the file
-// is still being written, so that the sync before its rename waits only for the last slice: a
-// disk's sync is slow (on a virtual disk 0.14 s for a 180 MB models.csv, a third of the time a
-// catalogue's computation takes on every core) and holding it to the end adds it all to the
-// call. A slice is small beside the page cache and large beside a disk's request; files smaller
-// than a slice, as reports are, start no thread.
-#ifndef __EMSCRIPTEN__
-// (The WebAssembly edition has no threads, and its file systems live in memory.)
-constexpr long syncslice = 8L << 20;
-
-}  // namespace
-
-struct backgroundsync {
-  explicit backgroundsync(int descriptor) : fd(descriptor), worker([this] { run(); }) {}
-
-  // Asks for a sync of everything written so far.
-  void request() {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      requested = true;
-    }
-    wake.notify_one();
-  }
-
-  // Waits for the syncs asked for and ends the thread; returns the errno of the first that
-  // failed, or 0. Every failure is kept here, since a failed sync may not be reported again by
-  // the sync that follows.
-  int finish() {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      stopping = true;
-    }
-    wake.notify_one();
-    worker.join();
-    return err;
-  }
-
- private:
-  void run() {
-    std::unique_lock<std::mutex> hold(lock);
-    for (;;) {
-      wake.wait(hold, [this] { return requested || stopping; });
-      if (!requested) return;
-      requested = false;
-      hold.unlock();
-      const int synced = fdatasync(fd) == 0 ? 0 : errno;
-      hold.lock();
-      if (synced != 0 && err == 0) err = synced;
-    }
-  }
-
-  const int fd;  // a descriptor of the file that stays open until finish has returned
-  std::mutex lock;
-  std::condition_variable wake;
-  bool requested = false, stopping = false;
-  int err = 0;
-  std::thread worker;  // last: it starts once the rest is set
-};
-
-namespace {
-#endif
-
-// Hands the part of f's file written since the last slice to its background sync once a slice
-// is complete, starting the sync's thread with the first. Where no thread can be started, the
-// sync before the rename does it all.
-void syncslices(outputfile::faultplan& f, int fd) {
-#ifndef __EMSCRIPTEN__
-  if (f.written - f.flushed < syncslice || fd < 0) return;
-  f.flushed = f.written;
-  if (f.syncer == nullptr) {
-    const int err = errno;
-    try {
-      f.syncer = new backgroundsync(fd);
-    } catch (const std::exception&) {
-      f.syncer = nullptr;
-      f.flushed = LONG_MAX;  // no more tries
-    }
-    errno = err;
-  }
-  if (f.syncer != nullptr) f.syncer->request();
-#else
-  static_cast<void>(f);
-  static_cast<void>(fd);
-#endif
-}
-
-// Ends f's background sync, if it has one: 0, or the errno of a sync that failed.
-int endsyncs(outputfile::faultplan& f) {
-  if (f.syncer == nullptr) return 0;
-#ifndef __EMSCRIPTEN__
-  const int err = f.syncer->finish();
-  delete f.syncer;
-  f.syncer = nullptr;
-  return err;
-#else
-  return 0;
-#endif
-}
-
-// The file behind every output stream (fopencookie): passes writes through to the descriptor,
-// keeping the errno of the first that fails, so that the error told is the write's own (ENOSPC,
-// EFBIG), whatever the stream's later calls leave in errno. A planted fault refuses the bytes
-// past its limit with its errno, or raises its signal there.
+// The file behind every output stream (fopencookie): passes writes through to the descriptor
+// (a large file's to its background writer), keeping the errno of the first that fails, so
+// that the error told is the write's own (ENOSPC, EFBIG), whatever the stream's later calls
+// leave in errno. A planted fault refuses the bytes past its limit with its errno, or raises
+// its signal there.
 ssize_t writethrough(void* cookie, const char* buf, size_t size) {
   outputfile::faultplan& f = *static_cast<outputfile::faultplan*>(cookie);
+  if (writesbehind(f)) {
+    if (writebehind(f, buf, size)) return static_cast<ssize_t>(size);
+    if (f.err == 0) f.err = errno;
+    return -1;
+  }
   size_t allowed = size;
   const bool planned = f.plan.limit >= 0;
   if (planned && f.written + static_cast<long>(size) > f.plan.limit)
     allowed = static_cast<size_t>(f.plan.limit - f.written);
-  size_t done = 0;
   int err = 0;
-  while (done < allowed) {
-    const ssize_t n = write(f.fd, buf + done, allowed - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = failure();
-      break;
-    }
-    if (n == 0) {
-      err = EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  f.written += static_cast<long>(done);
-  if (err == 0) syncslices(f, f.fd);
+  const size_t done = writeall(f, buf, allowed, err);
+  if (err == 0) syncslices(f);
   if (err == 0 && done < size) {
     if (f.plan.raised != 0) raise(f.plan.raised);
     err = f.plan.errnum != 0 ? f.plan.errnum : EIO;
@@ -165,7 +56,9 @@ ssize_t writethrough(void* cookie, const char* buf, size_t size) {
 }
 
 int closethrough(void* cookie) {
-  return close(static_cast<outputfile::faultplan*>(cookie)->fd);
+  outputfile::faultplan& f = *static_cast<outputfile::faultplan*>(cookie);
+  endwrites(f);  // ended before the stream closes (closeoutput, abandonoutput): never left
+  return close(f.fd);
 }
 
 // Gives the replacement the owner and group of the file it replaces, as far as this user may
@@ -295,7 +188,7 @@ int openstream(outputfile& f, int fd, const writefault& fault) {
   f.lockfd = dup(fd);
 #endif
   if (f.lockfd >= 0) {
-    f.faulty = {fd, 0, fault, 0, 0, nullptr};
+    f.faulty = {fd, 0, fault, 0, 0, nullptr, nullptr, false};
     const cookie_io_functions_t io = {nullptr, writethrough, nullptr, closethrough};
     errno = 0;
     f.fp = fopencookie(&f.faulty, "w", io);
@@ -332,7 +225,9 @@ int closeoutput(outputfile& f, int err, bool sync) {
   if (f.fp != nullptr) {
     errno = 0;
     const bool flushed = std::fflush(f.fp) == 0 && std::ferror(f.fp) == 0;
+    const int behind = endwrites(f.faulty);
     if (err == 0 && !flushed) err = f.faulty.err != 0 ? f.faulty.err : failure();
+    if (err == 0 && behind != 0) err = behind;
     const int background = endsyncs(f.faulty);
     if (err == 0 && background != 0) err = background;
     // The data must be on disk before the rename makes it the target.
@@ -369,6 +264,9 @@ int commitoutput(outputfile& f) {
 }
 
 void abandonoutput(outputfile& f) {
+  // What the stream holds is dropped unwritten, and nothing more is written behind.
+  if (f.fp != nullptr) __fpurge(f.fp);
+  endwrites(f.faulty);
   endsyncs(f.faulty);
   if (f.fp != nullptr) std::fclose(f.fp);
   f.fp = nullptr;

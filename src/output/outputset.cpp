@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,12 +36,24 @@ struct outputset::entry {
   std::string target;
   std::string temp;  // empty once removed or renamed
   std::unique_ptr<outputfile> file;
-  dev_t device = 0;   // the file system of a file closed early
+  struct freed {  // the buffer is the C library's memory, as the stream's own would be
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, freed> buffer;  // the stream's buffer, for a file written a piece at a time
+  dev_t device = 0;                     // the file system of a file closed early
   std::string aside;  // where the commit moved the file it replaces (NAME.TOKEN.old)
   bool placed = false;
 };
 
 namespace {
+
+// The buffer of a stream that open hands out (a table's models, a batch's JSON), which takes
+// many writes of rows: every flush is one write of this size. On this machine's ext4 the
+// kernel's cost of filling the page cache falls by half or more from the C library's 8 KB
+// writes to 64 KB (1.3 GB of JSON lines: 1.3-1.9 s of system time at 8 KB, 0.5-1.0 s at 64 KB);
+// larger writes did not pay (at 1 MB it rose to 3.5-4.5 s, the kernel allocating and clearing
+// large folios). A file written at once (writefile: a report) keeps the library's buffer.
+constexpr std::size_t streambuffersize = 64 * 1024;
 
 std::string reason(const std::string& target, int err) {
   return target + ": " + std::strerror(err != 0 ? err : EIO);
@@ -126,7 +139,7 @@ outputset::directory* outputset::directoryfor(const std::string& path, int& err)
   return directories_.back().get();
 }
 
-int outputset::start(const std::string& target, std::FILE*& fp, std::size_t& index) {
+int outputset::start(const std::string& target, bool streamed, std::FILE*& fp, std::size_t& index) {
   char token[tokenlength + 1];
   entry* e = nullptr;
   {
@@ -150,6 +163,11 @@ int outputset::start(const std::string& target, std::FILE*& fp, std::size_t& ind
   }
   e->temp = e->file->temp;
   fp = e->file->fp;
+  if (streamed) {
+    // The buffer outlives the stream: the entry stays until the set ends.
+    e->buffer.reset(static_cast<char*>(std::malloc(streambuffersize)));
+    if (e->buffer != nullptr) std::setvbuf(fp, e->buffer.get(), _IOFBF, streambuffersize);
+  }
   return 0;
 }
 
@@ -176,7 +194,7 @@ int outputset::finish(std::size_t index, int err) {
 std::FILE* outputset::open(const std::string& target, std::string& error) {
   std::FILE* fp = nullptr;
   std::size_t index = 0;
-  const int err = start(target, fp, index);
+  const int err = start(target, true, fp, index);
   if (err != 0) {
     error = busy_ && err == EBUSY ? target + ": another run is writing it (--no-wait)"
                                   : reason(target, err);

@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -188,6 +191,54 @@ TEST_F(OutputTest, ALargeFileSyncedInTheBackgroundIsWholeOrNothing) {
   EXPECT_EQ(commitoutput(f), ENOSPC);
   EXPECT_EQ(slurp("full.csv"), "old\n");
   EXPECT_EQ(listing("."), (std::vector<std::string>{"alone.csv", "full.csv", "models.csv"}));
+}
+
+// A large file's writes are made behind the stream, on a thread of their own; a write that
+// fails there (here past the process's file-size limit, in a child process) is told by its own
+// errno at the commit, alone and in a set, the target as it was and no temporary left: a write
+// that fails while the stream still writes, and one that fails on the last block, handed on
+// by the commit's own flush.
+TEST_F(OutputTest, AWriteThatFailsBehindTheStreamIsToldByItsErrno) {
+  constexpr long limit = 12L << 20;
+  const std::string block(1000, 'x');
+  spill("alone.csv", "old\n");
+  spill("set.csv", "old\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past the limit a write fails with EFBIG once SIGXFSZ is ignored.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit most = {limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &most) != 0) _exit(10);
+    const auto fill = [&](std::FILE* fp, long size) {
+      for (long at = 0; at < size; at += 1000)
+        std::fwrite(block.data(), 1, std::min<long>(1000, size - at), fp);
+    };
+    int code = 20;
+    for (const long size : {limit + (4L << 20), limit + 1000}) {
+      outputfile f;
+      if (openoutput(f, "alone.csv") != 0) _exit(11);
+      fill(f.fp, size);
+      if (commitoutput(f) != EFBIG) _exit(code);
+      outputset outs;
+      std::string error;
+      std::FILE* fp = outs.open("set.csv", error);
+      if (fp == nullptr) _exit(12);
+      fill(fp, size);
+      if (outs.commit(error) || error != std::string("set.csv: ") + std::strerror(EFBIG))
+        _exit(code + 1);
+      code += 2;
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit; 11, 12: not opened; 20, 21: failed while "
+                                       "written, alone and in a set; 22, 23: on the last block";
+  EXPECT_TRUE(slurp("alone.csv") == "old\n");  // (not printed: 12 MB when replaced)
+  EXPECT_TRUE(slurp("set.csv") == "old\n");
+  EXPECT_EQ(listing("."), (std::vector<std::string>{"alone.csv", "set.csv"}));
 }
 
 // One file of a set that cannot be written: none of the set's targets is replaced, and the
