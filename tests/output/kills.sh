@@ -84,6 +84,7 @@ for signal in $signals; do
   found[$signal,old]=0
   found[$signal,new]=0
   found[$signal,commit]=0
+  found[$signal,ending]=0
 done
 for ((k = 0; k < kills; ++k)); do
   for signal in $signals; do
@@ -100,8 +101,12 @@ for ((k = 0; k < kills; ++k)); do
       while kill -0 $pid 2> /dev/null && ! committing; do :; done
     fi
     committing && found[$signal,commit]=$((found[$signal,commit] + 1))
+    sent=$(date +%s%N)
     kill -$signal $pid 2> /dev/null
     waitbounded $pid 60
+    # The longest time from a signal to the end of its run.
+    took=$((($(date +%s%N) - sent) / 1000000))
+    [ $took -le ${found[$signal,ending]} ] || found[$signal,ending]=$took
     [ $ended = 4 ] || [ $ended = $((128 + $(kill -l $signal))) ] || fail "$case: status $ended"
     if [ $signal != KILL ]; then
       left=$(leftovers out)
@@ -131,7 +136,7 @@ for ((k = 0; k < kills; ++k)); do
   echo "round $((k + 1)) of $kills: $failures failures so far"
 done
 for signal in $signals; do
-  echo "SIG$signal: $kills kills (${found[$signal,commit]} with a commit record in sight), ${found[$signal,old]} all old, ${found[$signal,new]} all new"
+  echo "SIG$signal: $kills kills (${found[$signal,commit]} with a commit record in sight), ${found[$signal,old]} all old, ${found[$signal,new]} all new; the run ended at most ${found[$signal,ending]} ms after the signal"
 done
 echo "$recovered commits left half done were finished or undone by the next run"
 finish "every set was all old or all new, and nothing was left"
