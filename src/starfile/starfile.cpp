@@ -153,7 +153,8 @@ bool starheader(std::string_view line) {
   return compact == "[[star]]";
 }
 
-void readstarsof(std::string_view text, const std::string& file, starlist& into) {
+void readstarsof(std::string_view text, const std::string& file, starlist& into,
+                 const readprogress& progress) {
   const std::vector<std::string_view> lines = splitlines(text);
   std::vector<starerror> errors;
   std::vector<star> stars;
@@ -170,6 +171,12 @@ void readstarsof(std::string_view text, const std::string& file, starlist& into)
                                              lines.begin() + static_cast<std::ptrdiff_t>(end));
     readpart(part, static_cast<int>(begin) + 1, file, errors, stars, tables);
     begin = end;
+    if (progress) {
+      const std::size_t done = end < lines.size()
+                                   ? static_cast<std::size_t>(lines[end].data() - text.data())
+                                   : text.size();
+      progress(done, text.size());
+    }
   }
   if (tables == 0 && errors.empty())
     errors.push_back({file, 1, 1, "the file holds no [[star]] table"});
@@ -213,12 +220,13 @@ std::string errortext(const starerror& e) {
   return e.file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + message;
 }
 
-void readstars(std::string_view text, const std::string& file, starlist& into) {
+void readstars(std::string_view text, const std::string& file, starlist& into,
+               const readprogress& progress) {
   const std::size_t errors = into.errors.size();
   const std::size_t stars = into.stars.size();
   const std::size_t sound = into.sound.size();
   try {
-    readstarsof(text, file, into);
+    readstarsof(text, file, into, progress);
   } catch (const std::bad_alloc&) {
     into.errors.resize(errors);
     into.stars.resize(stars);

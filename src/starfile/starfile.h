@@ -4,6 +4,8 @@
 // Unicode minus), is an error naming the file, line and column.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +54,13 @@ struct starlist {
   std::vector<star> sound;
 };
 
+// Told as a star file is read, after each of its stars: done of its total bytes are read.
+using readprogress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Reads the star file text named file: appends its stars to into.stars and every error it finds
-// to into.errors, in order of line and column.
-void readstars(std::string_view text, const std::string& file, starlist& into);
+// to into.errors, in order of line and column; progress, when given, hears how far it has read.
+void readstars(std::string_view text, const std::string& file, starlist& into,
+               const readprogress& progress = {});
 
 // The same for the file at path; a file that cannot be read is one error.
 void readstarfile(const std::string& path, starlist& into);

@@ -9,19 +9,13 @@
 #   QUELMAR_KILLS=100 kills.sh QUELMAR   100 kills of each signal (default 4), every other one at
 #                                        the first sight of the run's commit record
 #   QUELMAR_KILL_ROWS=1000000            rows of the table (default 20000)
-set -u
-quelmar=$(realpath "$1")
+#   QUELMAR_KILL_JOBS=4                  the runs' -j (default: the program's own)
+#   QUELMAR_KILL_SIGNALS="INT TERM"      the signals sent (default all five)
 kills=${QUELMAR_KILLS:-4}
 rows=${QUELMAR_KILL_ROWS:-20000}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 2
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+jobs=${QUELMAR_KILL_JOBS:+-j $QUELMAR_KILL_JOBS}
+signals=${QUELMAR_KILL_SIGNALS:-INT TERM HUP QUIT KILL}
+. "$(dirname "$0")/common.sh"
 
 # Two tables of the same size that every output file tells apart (the names, and the refused
 # row that refused.csv lists).
@@ -32,21 +26,14 @@ for tag in Old New; do
     printf "%s_refused,0,1.5,G2V\n", tag
   }' > $tag.csv
 done
-cat > one.toml << 'EOF_STAR'
-[[star]]
-name = "Sirius"
-distance = { parsecs = 2.64 }
-magnitude = -1.46
-type = "A1 V"
-structure = 3
-chemistry = "population I"
-EOF_STAR
-
-outputs=(--csv out/c --json out/all.json)
+outputs=($jobs --csv out/c --json out/all.json)
 files=(all.json c/models.csv c/refused.csv)
 
-# The two sets, kept under hard links: a commit moves a replaced file aside and removes it, and
-# never writes into it, so out/FILE is the old set's file exactly when it is the same inode.
+# The old set, kept under hard links: a commit moves a replaced file aside and removes it, and
+# never writes into it, so out/FILE is the old set's file exactly when it is the same inode. The
+# new set is known by each file's size and CRC (cksum), so that no second copy is kept (a
+# million rows make some 15 GB).
+declare -A newsum
 for tag in Old New; do
   rm -rf out && mkdir -p out/c
   start=$(date +%s%N)
@@ -54,9 +41,15 @@ for tag in Old New; do
   status=$?
   elapsed=$((($(date +%s%N) - start) / 1000000))
   [ $status = 4 ] || { echo "the $tag run ended with status $status"; exit 1; }
-  mkdir -p $tag/c
-  for f in "${files[@]}"; do ln out/$f $tag/$f; done
+  for f in "${files[@]}"; do
+    if [ $tag = Old ]; then
+      mkdir -p Old/c && ln out/$f Old/$f
+    else
+      newsum[$f]=$(cksum < out/$f)
+    fi
+  done
 done
+rm -rf out
 echo "a run takes $elapsed ms"
 
 # "old", "new", or "mixed: ..." for the set in out.
@@ -65,7 +58,7 @@ setstate() {
   for f in "${files[@]}"; do
     if [ out/$f -ef Old/$f ]; then
       kinds="$kinds old"
-    elif cmp -s out/$f New/$f; then
+    elif [ -f out/$f ] && [ "$(cksum < out/$f)" = "${newsum[$f]}" ]; then
       kinds="$kinds new"
     else
       kinds="$kinds $f?"
@@ -78,18 +71,23 @@ setstate() {
   esac
 }
 
-# What a run leaves: temporaries, old files moved aside, commit records, lock files.
-leftovers() { find out -name '*.tmp' -o -name '*.old' -o -name '*.commit' -o -name '.quelmar.lock'; }
-
 # Job control on: a background job keeps SIGINT and SIGQUIT at their defaults, as it would at
 # a terminal (without it a script's background job starts with them ignored).
 set -m
+# A commit record is in out or out/c: the run is putting its files in place.
+committing() { compgen -G 'out/.quelmar.*.commit' > /dev/null || compgen -G 'out/c/.quelmar.*.commit' > /dev/null; }
+
+# The signals take turns, so that a run cut short has tried each as often.
 declare -A found
 recovered=0
-for signal in INT TERM HUP QUIT KILL; do
+for signal in $signals; do
   found[$signal,old]=0
   found[$signal,new]=0
-  for ((k = 0; k < kills; ++k)); do
+  found[$signal,commit]=0
+  found[$signal,ending]=0
+done
+for ((k = 0; k < kills; ++k)); do
+  for signal in $signals; do
     case="SIG$signal kill $k"
     rm -rf out && mkdir -p out/c
     for f in "${files[@]}"; do ln Old/$f out/$f; done
@@ -100,24 +98,18 @@ for signal in INT TERM HUP QUIT KILL; do
       sleep "$(awk -v ms="$elapsed" -v seed="$RANDOM$k" 'BEGIN { srand(seed); printf "%.3f", ms * (0.5 + 0.7 * rand()) / 1000 }')"
     else
       # The moment its commit record is first seen: the files are being put in place.
-      while kill -0 $pid 2> /dev/null && ! compgen -G 'out/.quelmar.*.commit' > /dev/null &&
-        ! compgen -G 'out/c/.quelmar.*.commit' > /dev/null; do :; done
+      while kill -0 $pid 2> /dev/null && ! committing; do :; done
     fi
+    committing && found[$signal,commit]=$((found[$signal,commit] + 1))
+    sent=$(date +%s%N)
     kill -$signal $pid 2> /dev/null
-    tenths=0
-    while kill -0 $pid 2> /dev/null && [ $tenths -lt 600 ]; do
-      sleep 0.1
-      tenths=$((tenths + 1))
-    done
-    if kill -0 $pid 2> /dev/null; then
-      fail "$case: still running after 60 s"
-      kill -9 $pid
-    fi
-    wait $pid 2> /dev/null
-    status=$?
-    [ $status = 4 ] || [ $status = $((128 + $(kill -l $signal))) ] || fail "$case: status $status"
+    waitbounded $pid 60
+    # The longest time from a signal to the end of its run.
+    took=$((($(date +%s%N) - sent) / 1000000))
+    [ $took -le ${found[$signal,ending]} ] || found[$signal,ending]=$took
+    [ $ended = 4 ] || [ $ended = $((128 + $(kill -l $signal))) ] || fail "$case: status $ended"
     if [ $signal != KILL ]; then
-      left=$(leftovers)
+      left=$(leftovers out)
       [ -z "$left" ] || fail "$case: left $left"
     fi
     records=$(find out -name '*.commit' | wc -l)
@@ -138,14 +130,13 @@ for signal in INT TERM HUP QUIT KILL; do
       old | new) found[$signal,$state]=$((found[$signal,$state] + 1)) ;;
       *) fail "$case: $state" ;;
     esac
-    left=$(leftovers)
+    left=$(leftovers out)
     [ -z "$left" ] || fail "$case: after the next run, left $left"
   done
-  echo "SIG$signal: $kills kills, ${found[$signal,old]} all old, ${found[$signal,new]} all new"
+  echo "round $((k + 1)) of $kills: $failures failures so far"
+done
+for signal in $signals; do
+  echo "SIG$signal: $kills kills (${found[$signal,commit]} with a commit record in sight), ${found[$signal,old]} all old, ${found[$signal,new]} all new; the run ended at most ${found[$signal,ending]} ms after the signal"
 done
 echo "$recovered commits left half done were finished or undone by the next run"
-if [ $failures -gt 0 ]; then
-  echo "$failures failures"
-  exit 1
-fi
-echo "every set was all old or all new, and nothing was left"
+finish "every set was all old or all new, and nothing was left"

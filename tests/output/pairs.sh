@@ -8,18 +8,8 @@
 # waits says so. Every wait is bounded.
 #   pairs.sh QUELMAR
 #   QUELMAR_PAIRS=50 pairs.sh QUELMAR   50 pairs of each kind (default 8)
-set -u
-quelmar=$(realpath "$1")
 pairs=${QUELMAR_PAIRS:-8}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 2
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
 
 for tag in A B O; do
   awk -v tag=$tag 'BEGIN {
@@ -55,22 +45,6 @@ setof() {
   esac
 }
 
-# Waits (at most 60 s) for process $1; its status in ended.
-ended=0
-waitbounded() {
-  local tenths=0
-  while kill -0 "$1" 2> /dev/null && [ $tenths -lt 600 ]; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-  done
-  if kill -0 "$1" 2> /dev/null; then
-    fail "$case: still running after 60 s"
-    kill -9 "$1"
-  fi
-  wait "$1"
-  ended=$?
-}
-
 declare -A sets=([A]=0 [B]=0)
 refused=0 mixed=0 ran=0
 for kind in wait no-wait; do
@@ -87,9 +61,9 @@ for kind in wait no-wait; do
     sleep "0.00$((RANDOM % 10))"
     "$quelmar" "${second[@]}" "${outputs[@]}" $other.csv > /dev/null 2> second.err &
     b=$!
-    waitbounded $a
+    waitbounded $a 60
     [ $ended = 4 ] || fail "$case: the first run's status $ended: $(cat first.err)"
-    waitbounded $b
+    waitbounded $b 60
     if [ $kind = no-wait ] && [ $ended = 2 ]; then
       refused=$((refused + 1))
       grep -qx "quelmar: cannot write out/[a-z.]*: another run is writing it (--no-wait)" second.err ||
@@ -106,7 +80,7 @@ for kind in wait no-wait; do
         fail "$case: $set"
         ;;
     esac
-    left=$(find out -name '*.tmp' -o -name '*.old' -o -name '*.commit' -o -name '.quelmar.lock')
+    left=$(leftovers out)
     [ -z "$left" ] || fail "$case: left $left"
   done
 done
@@ -121,7 +95,7 @@ if command -v script > /dev/null; then
   a=$!
   while kill -0 $a 2> /dev/null && ! compgen -G 'out/.quelmar.*.tmp' > /dev/null; do :; done
   script -qec "'$quelmar' ${outputs[*]} B.csv > /dev/null" /dev/null > terminal.out 2>&1 < /dev/null
-  waitbounded $a
+  waitbounded $a 60
   grep -q "quelmar: waiting for another run that writes out/[a-z.]* to end" terminal.out ||
     fail "$case: the terminal showed $(head -c 300 terminal.out)"
   [ "$(setof)" = B ] || fail "$case: $(setof)"
@@ -129,8 +103,4 @@ else
   echo "skipped the terminal case: no script(1)"
 fi
 
-if [ $failures -gt 0 ]; then
-  echo "$failures failures"
-  exit 1
-fi
-echo "no mixed set, no leftover"
+finish "no mixed set, no leftover"

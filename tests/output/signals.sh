@@ -5,18 +5,8 @@
 # signal changes nothing and the batch runs to its end. The dialogue with --json and --csv under
 # nohup ends normally every time. Every wait is bounded: a hang fails the test.
 #   signals.sh QUELMAR EXAMPLES_DIR
-set -u
-quelmar=$(realpath "$1")
 examples=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 2
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
 
 # The star file, written here: 50,000 stars of one kind at different distances.
 awk 'BEGIN {
@@ -24,34 +14,7 @@ awk 'BEGIN {
     printf "[[star]]\nname = \"Star_%d\"\ndistance = { light-years = %d }\nmagnitude = 1.5\n" \
            "type = \"B8 V\"\nstructure = 3\nchemistry = { fit = \"metals\", Z = 0.02 }\n\n", i, 10 + i % 900
 }' > s50k.toml
-cat > one.toml << 'EOF_STAR'
-[[star]]
-name = "Sirius"
-distance = { parsecs = 2.64 }
-magnitude = -1.46
-type = "A1 V"
-structure = 3
-chemistry = "population I"
-EOF_STAR
-
 temporaries() { find "$work" -name '*.tmp' | wc -l; }
-
-# Waits up to $2 seconds for process $1 to end and leaves its status in ended; kills it and
-# fails the case if it is still there.
-ended=0
-waitbounded() {
-  local pid=$1 limit=$2 tenths=0
-  while kill -0 "$pid" 2> /dev/null && [ $tenths -lt $((limit * 10)) ]; do
-    sleep 0.1
-    tenths=$((tenths + 1))
-  done
-  if kill -0 "$pid" 2> /dev/null; then
-    fail "$case: still running after $limit s"
-    kill -9 "$pid"
-  fi
-  wait "$pid"
-  ended=$?
-}
 
 # Waits (at most 60 s) until the batch has begun writing: some reports under way in rd, or the
 # JSON's temporary holding data.
@@ -137,8 +100,4 @@ for run in 1 2 3 4 5 6 7 8 9 10; do
 done
 [ "$(temporaries)" = 0 ] || fail "$case: $(temporaries) temporaries left"
 
-if [ $failures -gt 0 ]; then
-  echo "$failures failures"
-  exit 1
-fi
-echo "no temporary left and no hang under SIGINT, SIGTERM, SIGKILL, SIGHUP and SIGINT ignored"
+finish "no temporary left and no hang under SIGINT, SIGTERM, SIGKILL, SIGHUP and SIGINT ignored"

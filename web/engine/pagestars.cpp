@@ -62,8 +62,26 @@ EM_JS(void, quelmar_page_progress, (int done, int total), {
   if (Module.quelmarProgress) Module.quelmarProgress(done, total);
 });
 
+// Tells the page (Module.quelmarReading, when it has one) that done of total bytes of the star
+// file are read; bytes as doubles, since a file may pass what an int holds.
+EM_JS(void, quelmar_page_reading, (double done, double total), {
+  if (Module.quelmarReading) Module.quelmarReading(done, total);
+});
+
 namespace quelmar {
 namespace {
+
+// The reader's progress, told to the page each time another hundredth of the file is read (a
+// large file's stars are many thousands: telling each would flood the page with messages).
+readprogress pagereading() {
+  return [told = std::size_t(0)](std::size_t done, std::size_t total) mutable {
+    if (total == 0) return;
+    const std::size_t hundredths = done / (total / 100 + 1);
+    if (hundredths <= told && done < total) return;
+    told = hundredths;
+    quelmar_page_reading(static_cast<double>(done), static_cast<double>(total));
+  };
+}
 
 // The whole file at path of this instance's file system, or false when it cannot be read.
 bool readwhole(const char* path, std::string& text) {
@@ -102,7 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* quelmar_model_stars(const char* path, cons
   if (!quelmar::readwhole(path, text)) {
     list.errors.push_back({file, 0, 0, "the file cannot be read"});
   } else {
-    quelmar::readstars(text, file, list);
+    quelmar::readstars(text, file, list, quelmar::pagereading());
   }
   text = std::string();
   nlohmann::json result = {{"errors", nlohmann::json::array()},

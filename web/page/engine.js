@@ -36,7 +36,7 @@ function startWorker() {
     const call = pending.get(data.id);
     if (!call) return;
     if (data.progress) {
-      call.onProgress?.(data.progress.done, data.progress.total);
+      call.onProgress?.(data.progress.done, data.progress.total, data.progress.unit);
       return;
     }
     pending.delete(data.id);
@@ -117,8 +117,8 @@ export const EACH_RUN = 2;
 // without errors, models its stars as mode says: all in one run of at most three models
 // (ONE_RUN, the star form), or each in a run of its own (EACH_RUN, a star file), or not at all
 // (CHECK_ONLY). For EACH_RUN, options.only models that star (by index) alone, options.keep
-// keeps the outputs of the first so many runs, and options.onProgress(done, total) hears of
-// each star modelled. Resolves with { errors, count, runs }: errors as { line, column, message,
+// keeps the outputs of the first so many runs, and options.onProgress(done, total, unit) hears
+// how far the file is read (unit 'bytes'), then of each star modelled (unit 'stars'). Resolves with { errors, count, runs }: errors as { line, column, message,
 // text }, runs as { index, names, reportName } with, for a kept run, { report (bytes), json,
 // jsonText, csv }.
 export function modelStars(text, fileName, mode, { only = -1, keep = Number.MAX_SAFE_INTEGER, onProgress } = {}) {

@@ -55,11 +55,15 @@ function callForJson(module, name, types, args) {
 const STAR_FILE_PATH = '/input/stars.toml';
 
 // The engine's quelmar_model_stars on text (a string, or the file's UTF-8 bytes; named fileName in its messages), with mode, only
-// and keep as it takes them; onProgress(done, total) hears of each star modelled. Resolves with
+// and keep as it takes them; onProgress(done, total, unit) hears how far the file is read
+// (unit 'bytes', each hundredth of it) and then of each star modelled (unit 'stars'). Resolves with
 // { errors, count, runs, written }, each run { index, names, reportName, and for a kept run
 // report (bytes), json, jsonText, csv }.
 export async function modelStarsIn(compiled, { text, fileName, mode, only = -1, keep = 0 }, onProgress) {
-  const module = await instantiate(compiled, { quelmarProgress: onProgress });
+  const module = await instantiate(compiled, onProgress ? {
+    quelmarReading: (done, total) => onProgress(done, total, 'bytes'),
+    quelmarProgress: (done, total) => onProgress(done, total, 'stars'),
+  } : {});
   module.FS.mkdirTree('/input');
   module.FS.writeFile(STAR_FILE_PATH, typeof text === 'string' ? encoder.encode(text) : text);
   const result = callForJson(module, 'quelmar_model_stars', ['string', 'string', 'number', 'number', 'number'],

@@ -17,8 +17,8 @@ const tables = (compiled) => {
 };
 
 const CALLS = {
-  modelStars: (compiled, args, id) => modelStarsIn(compiled, args, (done, total) => {
-    self.postMessage({ id, progress: { done, total } });
+  modelStars: (compiled, args, id) => modelStarsIn(compiled, args, (done, total, unit) => {
+    self.postMessage({ id, progress: { done, total, unit } });
   }),
   starTables: (compiled, args) => starTablesIn(compiled, args.text),
   mainSequence: (compiled) => mainSequenceIn(compiled),

@@ -21,6 +21,9 @@ const LISTED_STARS = 1000;
 const EDITABLE_CHARS = 1 << 17;
 const SHOWN_CHARS = 50000;
 
+// A number of bytes in megabytes, to one decimal.
+const megabytes = (bytes) => (bytes / 1e6).toFixed(1);
+
 // Whether a file's text is a star file rather than an answer file.
 const isStarFile = (name, text) => /\.toml$/i.test(name) || /^\s*\[\[\s*star\s*\]\]/m.test(text);
 
@@ -200,12 +203,23 @@ export function setUpFiles({ elements, onRun, showView }) {
     progress.removeAttribute('max');
     progress.hidden = false;
     cancel.hidden = false;
+    progress.setAttribute('aria-label', 'Star file read');
+    let reading = true;
     let modelled = 0;
     let answer;
     try {
       answer = await modelStars(source.text ?? source.bytes, source.name, EACH_RUN, {
         keep: KEPT_RUNS,
-        onProgress(done, total) {
+        // First the file is read (each hundredth of its bytes told), then its stars modelled.
+        onProgress(done, total, unit) {
+          if (unit === 'bytes') {
+            progress.max = total;
+            progress.value = done;
+            status.textContent = `${source.name}: reading the star file, ${megabytes(done)} of ${megabytes(total)} MB…`;
+            return;
+          }
+          if (reading) progress.setAttribute('aria-label', 'Stars modelled');
+          reading = false;
           modelled = done;
           progress.max = total;
           progress.value = done;
@@ -214,7 +228,8 @@ export function setUpFiles({ elements, onRun, showView }) {
       });
     } catch (error) {
       if (!(error instanceof Cancelled)) throw error;
-      status.textContent = `${source.name}: cancelled after ${modelled} star${modelled === 1 ? '' : 's'}.`;
+      status.textContent = reading ? `${source.name}: cancelled while reading the star file.`
+        : `${source.name}: cancelled after ${modelled} star${modelled === 1 ? '' : 's'}.`;
       return;
     } finally {
       progress.hidden = true;

@@ -417,7 +417,9 @@ try {
     check((await shownReport()).includes(lastName), 'files: the last star\'s report is modelled again and shown', lastName);
     await page.click('#tab-files');
     await page.click('#files-run');
-    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 120000 });
+    // Cancelled once its stars are being modelled (the file is read first).
+    await page.waitForFunction(() => / stars modelled…$/.test(document.querySelector('#files-status').textContent) &&
+      document.querySelector('#files-progress').value > 0, null, { timeout: 120000 });
     await page.click('#files-cancel');
     await page.waitForFunction(() => /cancelled after/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
     const cancelled = await page.textContent('#files-status');
@@ -429,9 +431,10 @@ try {
     check(await page.locator('#files-stars li').count() === nativeJson.models.length, 'files: after a cancel, the next star file models');
 
     // A 20 MB star file, dropped: no task of the page's thread over 100 ms from the drop until
-    // its first lines and line numbers are shown, nor from Run until the first star's progress
-    // (the file's bytes go to the worker; only the lines shown are decoded and numbered). The
-    // time until the first progress is reported.
+    // its first lines and line numbers are shown (the file's bytes go to the worker; only the
+    // lines shown are decoded and numbered). After Run, the reading of the file shows progress
+    // within a second and moves on, still with no task over 100 ms; Cancel stops it while it
+    // reads.
     const twenty = await page.evaluate((parts) => {
       const list = [];
       for (let size = 0, i = 0; size < 20e6; i += 1) {
@@ -458,16 +461,41 @@ try {
     await page.waitForTimeout(300);
     const loading = await page.evaluate(() => Math.max(0, ...window.quelmarLong));
     check(loading < 100, `files: a star file of ${twenty.bytes} bytes is shown with no task of the page's thread over 100 ms`, `${loading} ms`);
-    const ranAt = Date.now();
-    await page.evaluate(() => { window.quelmarLong.length = 0; });
+    // The moment of Run and of the first progress, taken in the page: the click as it reaches
+    // the button, and each change of the progress bar's value as the page makes it.
+    await page.evaluate(() => {
+      window.quelmarLong.length = 0;
+      const bar = document.querySelector('#files-progress');
+      window.quelmarSeen = [];
+      document.querySelector('#files-run').addEventListener('click', () => { window.quelmarRunAt = performance.now(); },
+        { capture: true, once: true });
+      new MutationObserver(() => {
+        if (bar.value > 0) window.quelmarSeen.push({ at: performance.now(), value: bar.value, status: document.querySelector('#files-status').textContent });
+      }).observe(bar, { attributes: true, attributeFilter: ['value'] });
+    });
     await page.click('#files-run');
-    await page.waitForFunction(() => document.querySelector('#files-progress').value > 0, null, { timeout: 300000 });
-    const firstProgress = Date.now() - ranAt;
-    const running = await page.evaluate(() => Math.max(0, ...window.quelmarLong));
-    check(running < 100, `files: from Run to the first progress of ${twenty.stars} stars, no task of the page's thread over 100 ms`, `${running} ms`);
-    console.log(`measured: ${twenty.bytes} bytes, ${twenty.stars} stars: longest task ${loading} ms loading, ${running} ms from Run; first progress ${firstProgress} ms after Run`);
+    await page.waitForFunction(() => window.quelmarSeen.length > 0, null, { timeout: 300000 });
+    const first = await page.evaluate(() => ({ ...window.quelmarSeen[0], after: window.quelmarSeen[0].at - window.quelmarRunAt }));
+    check(first.after < 1000, `files: a star file of ${twenty.bytes} bytes shows progress within 1 s of Run`, `${Math.round(first.after)} ms`);
+    check(/^twenty\.toml: reading the star file, \d+\.\d of 20\.\d MB…$/.test(first.status),
+      'files: the first progress tells how much of the star file is read', first.status);
+    // Two seconds more of reading: the bar moves, and no task of the page's thread passes 100 ms.
+    await page.waitForTimeout(2000);
+    const reading = await page.evaluate(() => {
+      const read = window.quelmarSeen.filter((seen) => /reading the star file/.test(seen.status));
+      return { longest: Math.max(0, ...window.quelmarLong), values: read.length, last: read.at(-1)?.value };
+    });
+    check(reading.values > 1 && reading.last > first.value, 'files: the progress of reading the star file moves on',
+      `${reading.values} values, first ${first.value}, last ${reading.last}`);
+    check(reading.longest < 100, `files: from Run through 2 s of reading ${twenty.stars} stars, no task of the page's thread over 100 ms`, `${reading.longest} ms`);
+    console.log(`measured: ${twenty.bytes} bytes, ${twenty.stars} stars: longest task ${loading} ms loading, ${reading.longest} ms from Run; first progress ${Math.round(first.after)} ms after Run`);
+    const stage = await page.textContent('#files-status');
     await page.click('#files-cancel');
-    await page.waitForFunction(() => /cancelled after/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
+    await page.waitForFunction(() => /cancelled/.test(document.querySelector('#files-status').textContent), null, { timeout: 30000 });
+    const cancelledTwenty = await page.textContent('#files-status');
+    check(/reading the star file/.test(stage) ? cancelledTwenty === 'twenty.toml: cancelled while reading the star file.'
+      : /^twenty\.toml: cancelled after \d+ stars?\.$/.test(cancelledTwenty),
+    'files: a star file is cancelled as it is read', `${stage} then ${cancelledTwenty}`);
   }
   page = await openPage('files, once more');
   await page.click('#tab-files');
