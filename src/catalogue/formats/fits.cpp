@@ -4,7 +4,7 @@
 // slice at a time, column by column, into buffers of a bounded size, and each cell written as
 // a CSV would hold it: integers as integers, floating-point values as the shortest text that
 // reads back the same, TNULL and NaN as empty cells, several values of a cell between blanks.
-// cfitsio is loaded as a FITS file is opened (cfitsio.h), and a run that reads none loads it
+// cfitsio is loaded as a FITS file is opened (libraries.h), and a run that reads none loads it
 // not at all. Compiled only where the build has the format libraries (QUELMAR_FORMATS);
 // elsewhere (the WebAssembly builds) it is empty.
 #ifdef QUELMAR_FORMATS
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/formats/cfitsio.h"
 #include "catalogue/formats/formats.h"
+#include "catalogue/formats/libraries.h"
 
 namespace quelmar {
 

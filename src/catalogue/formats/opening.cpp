@@ -1,14 +1,14 @@
 // Opening a table file whatever its format: "FILE.fits[N]" taken apart, the first bytes read to
 // tell gzip, FITS, VOTable, ECSV and CSV apart (a name's suffix only where the content cannot be
-// looked at first), gzip data decompressed as it is read, and the format's reader started.
-// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// looked at first), gzip data decompressed as it is read (zlib loaded as the first gzip file is
+// opened, libraries.h), and the format's reader started.
+// Compiled only where the build has the format libraries (QUELMAR_FORMATS); elsewhere
 // (a build that compiles the sources without those libraries, as the Python module does) it is
 // empty.
 #ifdef QUELMAR_FORMATS
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "catalogue/formats/formats.h"
+#include "catalogue/formats/libraries.h"
 #include "output/output.h"
 #include "runs/runs.h"
 
@@ -25,6 +26,7 @@ namespace quelmar {
 // gzip data being decompressed for a stream: its first bytes, read to tell the format inside,
 // are handed out again before the rest.
 struct gzipsource {
+  zlib z = {};  // the functions of the loaded library
   gzFile gz = nullptr;
   std::string head;
   std::size_t at = 0;
@@ -32,7 +34,7 @@ struct gzipsource {
   bool truncated = false;
   std::string why;  // zlib's words for it
   ~gzipsource() {
-    if (gz != nullptr) gzclose(gz);
+    if (gz != nullptr) z.close(gz);
   }
 };
 
@@ -43,11 +45,11 @@ constexpr std::size_t headbytes = 2880;
 
 // Reads up to n decompressed bytes into buf; -1 when the data is truncated or damaged.
 long gzipbytes(gzipsource& g, char* buf, std::size_t n) {
-  const int got = gzread(g.gz, buf, static_cast<unsigned>(n));
+  const int got = g.z.read(g.gz, buf, static_cast<unsigned>(n));
   if (got > 0) return got;
   // The end of the data, or its fault: gzread gives 0 for data cut short (Z_BUF_ERROR).
   int code = Z_OK;
-  const char* text = gzerror(g.gz, &code);
+  const char* text = g.z.error(g.gz, &code);
   if (got == 0 && code == Z_OK) return 0;
   g.failed = true;
   g.truncated = code == Z_BUF_ERROR;
@@ -185,13 +187,15 @@ namespace {
 std::string opengzip(const std::string& path, tablestream& s, formatreader& reader,
                      tablecontent& content) {
   auto g = std::make_shared<gzipsource>();
+  std::string why;
+  if (!loadzlib(g->z, why)) return path + ": " + why;
   const int fd = dup(fileno(s.fp));
-  g->gz = fd < 0 ? nullptr : gzdopen(fd, "rb");
+  g->gz = fd < 0 ? nullptr : g->z.dopen(fd, "rb");
   if (g->gz == nullptr) {
     if (fd >= 0) close(fd);
     return path + ": cannot be read: " + std::strerror(errno != 0 ? errno : ENOMEM);
   }
-  gzbuffer(g->gz, 1u << 16);
+  g->z.buffer(g->gz, 1u << 16);
   g->head.resize(headbytes);
   long got = 0;
   while (static_cast<std::size_t>(got) < headbytes) {

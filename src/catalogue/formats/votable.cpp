@@ -1,13 +1,12 @@
 // VOTables through expat, parsed a buffer at a time and suspended at each row, so that memory
 // stays that of a row and a buffer however long the table is: the first TABLE's FIELDs give
 // the header (names, types, units, null values), its TABLEDATA rows their cells as written,
-// BINARY and BINARY2 rows (base64) their values as a CSV would hold them.
-// Compiled only where the build links the format libraries (QUELMAR_FORMATS); elsewhere
+// BINARY and BINARY2 rows (base64) their values as a CSV would hold them. expat is loaded as the
+// first VOTable is opened (libraries.h).
+// Compiled only where the build has the format libraries (QUELMAR_FORMATS); elsewhere
 // (a build that compiles the sources without those libraries, as the Python module does) it is
 // empty.
 #ifdef QUELMAR_FORMATS
-#include <expat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "catalogue/formats/formats.h"
+#include "catalogue/formats/libraries.h"
 
 namespace quelmar {
 
@@ -54,6 +54,7 @@ struct votfield {
 };
 
 struct votable {
+  expat x = {};  // the functions of the loaded library
   XML_Parser parser = nullptr;
   std::string file;
   bool root = false, intable = false, infield = false, indata = false, done = false;
@@ -75,7 +76,7 @@ struct votable {
   std::string fault;
   long faultline = 0;
   ~votable() {
-    if (parser != nullptr) XML_ParserFree(parser);
+    if (parser != nullptr) x.ParserFree(parser);
   }
 };
 
@@ -94,15 +95,15 @@ const char* attribute(const char** attrs, const char* name) {
 void stop(votable& v, const std::string& why) {
   if (v.fault.empty()) {
     v.fault = why;
-    v.faultline = static_cast<long>(XML_GetCurrentLineNumber(v.parser));
+    v.faultline = static_cast<long>(v.x.GetCurrentLineNumber(v.parser));
   }
-  XML_StopParser(v.parser, XML_FALSE);
+  v.x.StopParser(v.parser, XML_FALSE);
 }
 
 void suspend(votable& v) {
   XML_ParsingStatus status;
-  XML_GetParsingStatus(v.parser, &status);
-  if (status.parsing == XML_PARSING) XML_StopParser(v.parser, XML_TRUE);
+  v.x.GetParsingStatus(v.parser, &status);
+  if (status.parsing == XML_PARSING) v.x.StopParser(v.parser, XML_TRUE);
 }
 
 // The FIELD's type: its BINARY element, its size and count, its kind for the column checks.
@@ -213,7 +214,7 @@ void onstart(void* data, const char* qname, const char** attrs) {
     f.arraysize = size != nullptr ? size : "";
     const char* unit = attribute(attrs, "unit");
     f.unit = unit != nullptr ? unit : "";
-    f.line = static_cast<long>(XML_GetCurrentLineNumber(v.parser));
+    f.line = static_cast<long>(v.x.GetCurrentLineNumber(v.parser));
     v.fields.push_back(f);
     v.infield = true;
   } else if (std::strcmp(name, "VALUES") == 0 && v.infield) {
@@ -524,30 +525,30 @@ void ontext(void* data, const char* s, int len) {
 void pump(votable& v, std::FILE* fp) {
   while (v.ready.empty() && !v.done && v.fault.empty()) {
     XML_ParsingStatus status;
-    XML_GetParsingStatus(v.parser, &status);
+    v.x.GetParsingStatus(v.parser, &status);
     enum XML_Status result;
     if (status.parsing == XML_SUSPENDED) {
-      result = XML_ResumeParser(v.parser);
+      result = v.x.ResumeParser(v.parser);
     } else if (v.eof) {
       if (v.fault.empty()) {
         v.fault = v.root ? "the VOTable has no TABLE" : "not a VOTable: it has no VOTABLE element";
-        v.faultline = static_cast<long>(XML_GetCurrentLineNumber(v.parser));
+        v.faultline = static_cast<long>(v.x.GetCurrentLineNumber(v.parser));
       }
       return;
     } else {
       const int chunk = 1 << 16;
-      void* buffer = XML_GetBuffer(v.parser, chunk);
+      void* buffer = v.x.GetBuffer(v.parser, chunk);
       if (buffer == nullptr) {
         v.fault = "out of memory";
         return;
       }
       const std::size_t n = std::fread(buffer, 1, chunk, fp);
       if (n < static_cast<std::size_t>(chunk)) v.eof = true;
-      result = XML_ParseBuffer(v.parser, static_cast<int>(n), v.eof ? XML_TRUE : XML_FALSE);
+      result = v.x.ParseBuffer(v.parser, static_cast<int>(n), v.eof ? XML_TRUE : XML_FALSE);
     }
     if (result == XML_STATUS_ERROR && v.fault.empty()) {
-      v.fault = std::string("not well formed XML: ") + XML_ErrorString(XML_GetErrorCode(v.parser));
-      v.faultline = static_cast<long>(XML_GetCurrentLineNumber(v.parser));
+      v.fault = std::string("not well formed XML: ") + v.x.ErrorString(v.x.GetErrorCode(v.parser));
+      v.faultline = static_cast<long>(v.x.GetCurrentLineNumber(v.parser));
     }
   }
 }
@@ -573,14 +574,19 @@ bool openvotable(formatreader& f, tablestream& s, std::string& message) {
   auto v = std::make_shared<votable>();
   v->file = f.file;
   v->columns = &f.columns;
-  v->parser = XML_ParserCreate(nullptr);
+  std::string why;
+  if (!loadexpat(v->x, why)) {
+    message = f.file + ": " + why;
+    return false;
+  }
+  v->parser = v->x.ParserCreate(nullptr);
   if (v->parser == nullptr) {
     message = f.file + ": out of memory";
     return false;
   }
-  XML_SetUserData(v->parser, v.get());
-  XML_SetElementHandler(v->parser, onstart, onend);
-  XML_SetCharacterDataHandler(v->parser, ontext);
+  v->x.SetUserData(v->parser, v.get());
+  v->x.SetElementHandler(v->parser, onstart, onend);
+  v->x.SetCharacterDataHandler(v->parser, ontext);
   pump(*v, s.fp);
   if (v->ready.empty()) {
     message = v->fault.empty() ? f.file + ": cannot be read"
