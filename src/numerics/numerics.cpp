@@ -363,6 +363,9 @@ inline void bitguesses(const double* y, double* start, int count) {
   for (int l = 0; l < count; ++l) {
     std::int64_t bits;
     std::memcpy(&bits, &y[l], sizeof bits);
+    // A negative argument's guess is never used (guessvec gives 0 for it); its pattern would
+    // overflow the subtraction, so it starts from 1.
+    if (bits < 0) bits = one;
     bits = one + (bits - one) / order;
     std::memcpy(&start[l], &bits, sizeof bits);
   }
@@ -529,8 +532,10 @@ void bisect(const double* xx, int nn, double* roots, int count, int width) {
   const int order = fixedorder > 0 ? fixedorder : nn;
   // Lanes past count, and those bisected plainly, start still: their bounds never move.
   halvings h = {};
-  double sign[lanes], magnitude[lanes];
-  bool asplain[lanes];
+  // The lanes past count are read by the vector steps too: they hold 0, and their results are
+  // never taken.
+  double sign[lanes] = {}, magnitude[lanes] = {};
+  bool asplain[lanes] = {};
   for (int l = 0; l < count; ++l) {
     double xu = xx[l];
     sign[l] = 1.0;
