@@ -104,10 +104,12 @@ mapfile -t page_objects < <(objects "${page_sources[@]}")
 
 # The terminal program for node: standard input and output, quelmar.txt in the working
 # directory (NODERAWFS), exit status from main. One file with the WebAssembly inside, compiled
-# synchronously: Node's own fetch is never asked for it.
+# synchronously: Node's own fetch is never asked for it. Linked while the page's engine links and
+# the page is bundled, which need nothing of it.
 em++ "$opt" "${machine[@]}" -fexceptions "${core_objects[@]}" "${node_objects[@]}" -o "$work/quelmar.js" \
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
-  -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1
+  -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 &
+node_link=$!
 
 # Numbers as this engine writes and reads them, for web/test.sh to hold against the terminal
 # program's (web/test/number_texts.cpp).
@@ -149,4 +151,5 @@ nonce=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
   --outfile="$out/app.css"
 sed "s/QUELMAR_STYLE_NONCE/$nonce/g; s/QUELMAR_VERSION/$version/g" "$web/page/index.html" \
   > "$out/index.html"
+wait "$node_link" || { echo "build.sh: linking the node engine failed" >&2; exit 1; }
 echo "build-web: $out/index.html (the page, all that is served), $work/quelmar.js (node engine)"

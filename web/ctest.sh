@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The browser edition as one test of the whole suite: builds it (web/build.sh) and runs its
-# tests (web/test.sh) against the native program given, when what they need is here: em++,
-# web/node_modules (npm ci) and both browsers. Otherwise it says what is missing in one line
-# and ends with 77, which CTest counts as skipped.
-# Usage: web/ctest.sh NATIVE_PROGRAM CORE_LIBRARY WORK_DIRECTORY
+# The browser edition in the whole suite, as several tests that CTest runs side by side: "build"
+# builds it (web/build.sh, on JOBS compilers) into the work directory, and each other PART runs
+# that part of its tests (web/test.sh PART) against the native program given, in a folder of
+# its own, so that the parts may run at the same time. "all" builds and runs every part, one
+# after the other. When what they need is missing (em++, web/node_modules (npm ci) or either
+# browser), it says what in one line and ends with 77, which CTest counts as skipped.
+# Usage: web/ctest.sh build|all|PART NATIVE_PROGRAM CORE_LIBRARY WORK_DIRECTORY [JOBS]
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
-native=$1
-library=$2
-work=$3
+part=$1
+native=$2
+library=$3
+work=$4
+jobs=${5:-4}
 missing=()
 command -v em++ >/dev/null || missing+=("em++ (apt-get install emscripten node-acorn)")
 [ -x "$web/node_modules/.bin/esbuild" ] || missing+=("web/node_modules (npm ci in web/)")
@@ -18,7 +22,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "web: skipped, missing: ${missing[*]}"
   exit 77
 fi
-export QUELMAR_WEB_BUILD="$work/build-web" QUELMAR_WEB_WORK="$work/build-web-work" QUELMAR_WEB_TEST="$work/build-web-test"
+export QUELMAR_WEB_BUILD="$work/build-web" QUELMAR_WEB_WORK="$work/build-web-work"
 export QUELMAR_NATIVE="$native" QUELMAR_CORE_LIBRARY="$library"
-"$web/build.sh"
-"$web/test.sh"
+case $part in
+  build)
+    QUELMAR_WEB_JOBS=$jobs "$web/build.sh"
+    ;;
+  all)
+    QUELMAR_WEB_JOBS=$jobs "$web/build.sh"
+    QUELMAR_WEB_TEST="$work/build-web-test" "$web/test.sh" all
+    ;;
+  *)
+    QUELMAR_WEB_TEST="$work/build-web-test/$part" "$web/test.sh" "$part"
+    ;;
+esac

@@ -12,7 +12,11 @@
 # QUELMAR_CORE_LIBRARY, the served page's folder as QUELMAR_WEB_BUILD (build-web/), the build's
 # work folder with the node engine as QUELMAR_WEB_WORK (build-web-work/) and the tests' own
 # folder as QUELMAR_WEB_TEST.
-# Usage: web/test.sh [node|browser]   (both by default). Screenshots go to build-web-test/.
+# Usage: web/test.sh [PART...]   (all by default). Screenshots go to build-web-test/.
+# A PART is node (node-sessions and node-commandline), browser (page, engines and table), or one
+# of those: node-sessions, node-commandline, page (browser.mjs), engines and table (both
+# browsers), engines-chromium, engines-firefox, table-chromium and table-firefox (one of them).
+# The suite runs each one-browser part as a test of its own, in parallel (web/ctest.sh).
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$web")
@@ -20,13 +24,26 @@ built=${QUELMAR_WEB_BUILD:-$root/build-web}
 engine=${QUELMAR_WEB_WORK:-$built-work}/quelmar.js
 native=${QUELMAR_NATIVE:-$root/build/quelmar}
 work=${QUELMAR_WEB_TEST:-$root/build-web-test}
-what=${1:-all}
+[ $# -gt 0 ] || set -- all
+parts=()
+for part in "$@"; do
+  case $part in
+    all) parts+=(node-sessions node-commandline page engines table) ;;
+    node) parts+=(node-sessions node-commandline) ;;
+    browser) parts+=(page engines table) ;;
+    node-sessions | node-commandline | page | engines | engines-chromium | engines-firefox | table | table-chromium | table-firefox)
+      parts+=("$part") ;;
+    *) echo "test.sh: unknown part $part (all, node, browser, node-sessions, node-commandline, page, engines[-chromium|-firefox], table[-chromium|-firefox])" >&2; exit 2 ;;
+  esac
+done
 [ -x "$native" ] || { echo "test.sh: $native missing: build the terminal program first" >&2; exit 1; }
 [ -f "$engine" ] || { echo "test.sh: $engine missing: run web/build.sh first" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 
-if [ "$what" = all ] || [ "$what" = node ]; then
+# The node engine against the terminal program: every recorded session, every example and the
+# sessions with extreme values.
+node_sessions() {
   python3 "$web/test/extreme_sessions.py" "$native" "$work/extreme"
   bash "$web/test/node_vs_native.sh" "$native" "$engine" \
     "$root"/tests/e2e/cases/*.in "$root"/examples/*.txt "$work"/extreme/*.in
@@ -43,16 +60,24 @@ if [ "$what" = all ] || [ "$what" = node ]; then
     echo "FAIL numbers and texts: node engine and native differ: $(diff "$work/number-texts-native.txt" "$work/number-texts-node.txt" | head -c 300)"
     exit 1
   fi
-  # The command line in the node engine: tables and star files with their options.
+}
+
+# The command line in the node engine: tables and star files with their options.
+node_commandline() {
   python3 "$web/test/make_tables.py" "$work/cli-tables" 1000
   cp "$web/page/sampletable.csv" "$work/cli-tables/sample-stars.csv"
   bash "$web/test/cli_node_vs_native.sh" "$native" "$engine" "$work/cli-tables"
-fi
+}
 
-if [ "$what" = all ] || [ "$what" = browser ]; then
+browsers_ready() {
   command -v chromium >/dev/null || { echo "test.sh: chromium not found (apt-get install chromium)" >&2; exit 1; }
   [ -d "$web/node_modules/playwright-core" ] || { echo "test.sh: run 'npm ci' in web/ first" >&2; exit 1; }
-  refs="$work/references"
+}
+
+# What the terminal program gives for the page's inputs, made once for the parts that read it.
+refs="$work/references"
+references() {
+  [ -e "$refs/.made" ] && return
   mkdir -p "$refs/sirius" "$refs/stars" "$refs/vega"
   # The Sun session as a terminal shows it when typed: the terminal program with each answer
   # echoed where it read it.
@@ -67,12 +92,35 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
     mv quelmar.txt ../sun-three.txt)
   (cd "$refs/stars" && "$native" --report-dir reports --json stars.json -j 1 "$root/examples/stars.toml")
   (cd "$refs/vega" && "$native" --json vega.json < "$root/examples/vega.txt" > /dev/null)
+  touch "$refs/.made"
+}
+
+# The page in Chromium: browser.mjs.
+page() {
+  browsers_ready
+  references
   NODE_PATH="$web/node_modules" node "$web/test/browser.mjs" "$built" "$refs" "$work/screenshots"
-  # What a class sees, in both browser engines: Chromium and Firefox ESR.
-  command -v firefox-esr >/dev/null || { echo "test.sh: firefox-esr not found (apt-get install firefox-esr)" >&2; exit 1; }
-  NODE_PATH="$web/node_modules" node "$web/test/engines.mjs" "$built" "$refs" "$work/engines"
-  # Catalogue tables in the page against the terminal program's outputs for the same tables.
-  tables="$work/tables"
+}
+
+# What a class sees, in both browser engines (Chromium and Firefox ESR), or in the one named.
+engines() {
+  browsers_ready
+  references
+  if [ "${1:-}" != chromium ]; then
+    command -v firefox-esr >/dev/null || { echo "test.sh: firefox-esr not found (apt-get install firefox-esr)" >&2; exit 1; }
+  fi
+  NODE_PATH="$web/node_modules" node "$web/test/engines.mjs" "$built" "$refs" "$work/engines" "$@"
+}
+
+# Catalogue tables in the page against the terminal program's outputs for the same tables, in
+# both browser engines or in the one named.
+tables="$work/tables"
+table() {
+  local which=${1:-${QUELMAR_TABLE_ENGINES:-chromium,firefox}}
+  browsers_ready
+  if [ "$which" != chromium ]; then
+    command -v firefox-esr >/dev/null || { echo "test.sh: firefox-esr not found (apt-get install firefox-esr)" >&2; exit 1; }
+  fi
   # The large table: 12,000 rows in the suite (some thirty chunks, two or more for every worker,
   # a few seconds), the issue's 120,000 with QUELMAR_WEB_BIG=1 (minutes: a bench, not for CI).
   big_rows=12000
@@ -85,5 +133,19 @@ if [ "$what" = all ] || [ "$what" = browser ]; then
   (cd "$tables" && { "$native" --csv catalogue-options.out --structure 1.5 --chemistry helium-rich catalogue.csv 2> /dev/null || true; })
   (cd "$tables" && { "$native" --report-dir reports sample-stars.csv 2> /dev/null || true; })
   # The native program runs big.csv beside the page, for the page's rate to be measured against.
-  NODE_PATH="$web/node_modules" node "$web/test/table.mjs" "$built" "$tables" "$work/table" "$native"
-fi
+  NODE_PATH="$web/node_modules" QUELMAR_TABLE_ENGINES=$which node "$web/test/table.mjs" "$built" "$tables" "$work/table" "$native"
+}
+
+for part in "${parts[@]}"; do
+  case $part in
+    node-sessions) node_sessions ;;
+    node-commandline) node_commandline ;;
+    page) page ;;
+    engines) engines ;;
+    engines-chromium) engines chromium ;;
+    engines-firefox) engines firefox ;;
+    table) table ;;
+    table-chromium) table chromium ;;
+    table-firefox) table firefox ;;
+  esac
+done

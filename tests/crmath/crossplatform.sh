@@ -45,10 +45,16 @@ int main() {
   return quelmar::runquelmar(stdin, stdout);
 }
 EOF_MAIN
-if ! em++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math \
-  -I"$source/src" -isystem "$work/include" -DQUELMAR_VERSION='"wasm"' "${sources[@]}" "$work/main.cpp" \
-  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
-  -sWASM_ASYNC_COMPILATION=0 -o "$work/quelmar.js"; then
+# Each source is compiled on its own, JOBS at a time (QUELMAR_CROSS_JOBS, all cores by default),
+# then the objects are linked.
+mkdir "$work/obj"
+export QUELMAR_CROSS_SOURCE=$source QUELMAR_CROSS_OBJ=$work/obj QUELMAR_CROSS_INCLUDE=$work/include
+if ! printf '%s\n' "${sources[@]}" "$work/main.cpp" | xargs -P "${QUELMAR_CROSS_JOBS:-$(nproc)}" -I{} \
+  bash -c 'object=${1#"$QUELMAR_CROSS_SOURCE"/}; object=$QUELMAR_CROSS_OBJ/${object//\//_}.o
+    em++ -std=c++17 -O2 -Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math \
+      -I"$QUELMAR_CROSS_SOURCE/src" -isystem "$QUELMAR_CROSS_INCLUDE" -DQUELMAR_VERSION="\"wasm\"" -c "$1" -o "$object"' _ {} ||
+  ! em++ -O2 "$work"/obj/*.o -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1 \
+    -sWASM_ASYNC_COMPILATION=0 -o "$work/quelmar.js"; then
   echo "em++ failed to build the engine"
   exit 1
 fi
