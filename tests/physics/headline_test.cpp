@@ -150,6 +150,8 @@ TEST(Headline, SameBitsAsTheWholeModelOverRandomStars) {
   EXPECT_GT(progenitors, 10);
 }
 
+// A structure code other than 0, 1 and 2 is refused by every face before a model is computed
+// (structurecodeaccepted), so none is tried here.
 TEST(Headline, SameBitsWhereTheModelBreaksDown) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -164,7 +166,6 @@ TEST(Headline, SameBitsWhereTheModelBreaksDown) {
       star(10.0, 5.0, 5800, 0, 3, 0.0, 0.02),     // no hydrogen, mu fitted
       star(10.0, 5.0, 5800, 1, 0, 1.0, 0.0),      // all hydrogen
       star(10.0, 5.0, 5800, 2, 0, -1.0, 0.0),     // X = -1
-      star(10.0, 5.0, 5800, 7, 0, 0.7, 0.02),     // an unknown structure code
       star(100.0, 14.0, 9000, 0, 0, 0.7, 0.02),   // white-dwarf-like: dense and faint
       star(2000.0, 1.0, 30000, 2, 0, 0.7, 0.02),  // a bright hot progenitor
   };
